@@ -1,0 +1,105 @@
+#include "link/protocol.h"
+
+namespace lc::link {
+
+const QStringList MODE_LIST = {QStringLiteral("常亮"), QStringLiteral("触发"), QStringLiteral("频闪")};
+const QStringList MODE_NAMES = MODE_LIST;
+const QStringList IO_SRC_NAMES = {QStringLiteral("on"), QStringLiteral("in"), QStringLiteral("timer"),
+                                  QStringLiteral("off")};
+const QStringList BURST_SRC_NAMES = {QStringLiteral("software"), QStringLiteral("in")};
+const QStringList BURST_EDGE_NAMES = {QStringLiteral("上升沿"), QStringLiteral("下降沿")};
+
+std::optional<QString> name_for(const QStringList &table, qint64 number)
+{
+    if (number < 0 || number >= table.size())
+        return std::nullopt;
+    return table.at(static_cast<qsizetype>(number));
+}
+
+QChar channel_letter(int index)
+{
+    return QChar(static_cast<char16_t>(FIRST_CHANNEL + index));
+}
+
+int channel_index(QChar letter)
+{
+    const int index = letter.unicode() - FIRST_CHANNEL;
+    return index >= 0 && index < CHANNEL_COUNT ? index : -1;
+}
+
+QString value_field(qint64 number)
+{
+    if (number < 0)
+        return QLatin1Char('-') + QString::number(-number).rightJustified(3, QLatin1Char('0'));
+    return QString::number(number).rightJustified(4, QLatin1Char('0'));
+}
+
+QString timer_field(qint64 microseconds)
+{
+    return value_field(qMin(microseconds, TIMER_US_MAX));
+}
+
+static QString table_value(const QStringList &table, const QString &name)
+{
+    return value_field(qMax<qsizetype>(table.indexOf(name), 0));
+}
+
+QString mode_value(const QString &mode_name)
+{
+    return table_value(MODE_NAMES, mode_name);
+}
+
+QString io_source_value(const QString &name)
+{
+    return table_value(IO_SRC_NAMES, name);
+}
+
+QString burst_source_value(const QString &name)
+{
+    return value_field(name == BURST_SRC_NAMES.at(0) ? 0 : 1);
+}
+
+QString burst_edge_value(const QString &name)
+{
+    return value_field(name == BURST_EDGE_NAMES.at(0) ? 0 : 1);
+}
+
+QString switch_value(bool on)
+{
+    return value_field(on ? 0 : 1);
+}
+
+QString fan_value(bool on)
+{
+    return value_field(on ? 1 : 0);
+}
+
+QString frame_channel_read(QChar func, const QString &letters)
+{
+    return QLatin1Char('S') + func + letters + QLatin1Char('#');
+}
+
+QString frame_channel_write(QChar func, QChar letter, const QString &field)
+{
+    return QLatin1Char('S') + func + letter + field + QLatin1Char('#');
+}
+
+QString frame_all_write(QChar func, const QString &field)
+{
+    QString body;
+    for (int i = 0; i < CHANNEL_COUNT; ++i)
+        body += channel_letter(i) + field;
+    return QLatin1Char('S') + func + body + QLatin1Char('#');
+}
+
+QString frame_global_write(QChar func, const QString &field)
+{
+    return QLatin1Char('S') + func + field + QLatin1Char('#');
+}
+
+QString frame_global_read(QChar func)
+{
+    return QLatin1Char('S') + func + QLatin1Char('#');
+}
+
+} // namespace lc::link

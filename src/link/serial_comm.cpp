@@ -1,0 +1,101 @@
+#include "link/serial_comm.h"
+
+#include "link/wire_codec.h"
+
+#include <QSerialPortInfo>
+
+namespace lc::link {
+
+SerialComm::SerialComm(QObject *parent) : QObject(parent) {}
+
+SerialComm::~SerialComm()
+{
+    disconnect();
+}
+
+QStringList SerialComm::list_ports() const
+{
+    QStringList names;
+    const auto ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : ports)
+        names << info.portName();
+    return names;
+}
+
+ConnectResult SerialComm::connect(const QString &port, int baud)
+{
+    auto *opened = new QSerialPort(this);
+    opened->setPortName(port);
+    opened->setBaudRate(baud);
+    opened->setDataBits(QSerialPort::Data8);
+    opened->setParity(QSerialPort::NoParity);
+    opened->setStopBits(QSerialPort::OneStop);
+    opened->setFlowControl(QSerialPort::NoFlowControl);
+    if (!opened->open(QIODevice::ReadWrite)) {
+        ConnectResult result{false, opened->errorString()};
+        delete opened;
+        return result;
+    }
+    ser = opened;
+    _failed = false;
+    QObject::connect(ser, &QSerialPort::readyRead, this, &SerialComm::_on_ready_read);
+    QObject::connect(ser, &QSerialPort::errorOccurred, this, &SerialComm::_on_error);
+    return {true, {}};
+}
+
+void SerialComm::disconnect()
+{
+    if (!ser)
+        return;
+    QSerialPort *closing = ser;
+    ser = nullptr;
+    _failed = false;
+    closing->disconnect(this);
+    closing->close();
+    closing->deleteLater();
+}
+
+bool SerialComm::is_connected() const
+{
+    return ser && (_failed || ser->isOpen());
+}
+
+bool SerialComm::send(const QString &cmd)
+{
+    if (!is_connected())
+        return false;
+    const QByteArray bytes = encode_tx(cmd);
+    if (_failed || ser->write(bytes) != bytes.size())
+        throw SendError(_failed ? "write failed: the port is no longer available"
+                                : ser->errorString().toStdString());
+    return true;
+}
+
+void SerialComm::set_recv_callback(RecvCallback callback)
+{
+    recv_callback = std::move(callback);
+}
+
+void SerialComm::_on_ready_read()
+{
+    if (!ser || _failed)
+        return;
+    const QByteArray bytes = ser->readAll();
+    if (bytes.isEmpty())
+        return;
+    if (recv_callback)
+        recv_callback(decode_rx(bytes));
+}
+
+void SerialComm::_on_error(QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError || !ser || _failed)
+        return;
+    // Qt keeps emitting ReadError/ResourceError without end on a port whose device went away,
+    // so the port is closed at once; the handle stays so the window keeps its connected state.
+    _failed = true;
+    ser->disconnect(this);
+    ser->close();
+}
+
+} // namespace lc::link

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "link/serial_link.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSerialPort>
+
+namespace lc::link {
+
+// Serial link over QSerialPort on the GUI thread: every readyRead reads all that is waiting and
+// hands it to the callback as one piece, so one read gives one RX line as before.
+class SerialComm final : public QObject, public SerialLink
+{
+    Q_OBJECT
+
+public:
+    explicit SerialComm(QObject *parent = nullptr);
+    ~SerialComm() override;
+
+    QStringList list_ports() const override;
+    ConnectResult connect(const QString &port, int baud) override;
+    void disconnect() override;
+    bool is_connected() const override;
+    bool send(const QString &cmd) override;
+    void set_recv_callback(RecvCallback callback) override;
+
+private:
+    void _on_ready_read();
+    void _on_error(QSerialPort::SerialPortError error);
+
+    QSerialPort *ser = nullptr; // absent while Closed
+    // Set when the port failed while open ("open without reader"): the window still shows the
+    // connection, nothing more is read, and a send fails like a write to a vanished port.
+    bool _failed = false;
+    RecvCallback recv_callback;
+};
+
+} // namespace lc::link

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The window's view of the serial link. The implementation that touches QSerialPort lives in a
+// separately loaded module, so the executable can report a missing serial library itself.
+namespace lc::link {
+
+struct ConnectResult
+{
+    bool ok = false;
+    QString error; // the port library's or the system's own text when !ok
+};
+
+class SerialLink
+{
+public:
+    using RecvCallback = std::function<void(const QString &)>;
+
+    virtual ~SerialLink() = default;
+
+    // Device names of the ports present, in the order the system lists them.
+    virtual QStringList list_ports() const = 0;
+    virtual ConnectResult connect(const QString &port, int baud) = 0;
+    virtual void disconnect() = 0;
+    virtual bool is_connected() const = 0;
+    // False when no port is open. Throws SendError for a non-ASCII command or a failing write;
+    // nothing at all reaches the port in the first case.
+    virtual bool send(const QString &cmd) = 0;
+    // Set once, before the first connect; called with the decoded text of each read.
+    virtual void set_recv_callback(RecvCallback callback) = 0;
+};
+
+// Entry point exported by the serial module.
+using CreateSerialLinkFn = SerialLink *(*)();
+inline constexpr const char *CREATE_SERIAL_LINK_SYMBOL = "lc_create_serial_link";
+
+} // namespace lc::link

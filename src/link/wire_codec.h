@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <stdexcept>
+
+// Text on the serial wire is one byte per character: ASCII only on the way out, and every byte
+// above 0x7F becomes U+FFFD on the way in.
+namespace lc::link {
+
+// Raised when a command cannot be written: a character outside ASCII, or a port that fails.
+class SendError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+QString decode_rx(const QByteArray &bytes);
+// Throws SendError naming the first character that is not ASCII.
+QByteArray encode_tx(const QString &command);
+
+} // namespace lc::link
