@@ -21,3 +21,11 @@ QString decode_rx(const QByteArray &bytes);
 QByteArray encode_tx(const QString &command);
 
 } // namespace lc::link
+
+namespace lc::link {
+
+// A received piece without leading and trailing white space (space, TAB, LF, VT, FF, CR and
+// 0x1C-0x1F), as its RX log line shows it.
+QString strip_wire_space(const QString &text);
+
+} // namespace lc::link

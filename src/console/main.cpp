@@ -1,0 +1,86 @@
+#include "console/console_application.h"
+#include "console/crash_report.h"
+#include "console/exit_request.h"
+#include "console/light_controller_app.h"
+#include "console/message_box_dialogs.h"
+#include "console/serial_module_loader.h"
+
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+using namespace lc::console;
+
+namespace {
+
+QtMessageHandler default_handler = nullptr;
+
+// Without a display Qt ends the process in its platform set-up with an abort and a core dump;
+// the operator gets the crash report on standard error and a normal end instead.
+void report_fatal_at_start(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtFatalMsg) {
+        default_handler(type, context, message);
+        return;
+    }
+    _report_fatal(failure_report(QStringLiteral("QtFatalError: ") + message), nullptr, false);
+    std::_Exit(0);
+}
+
+// Start-up faults on request, so the start-up paths can be exercised by running the real program.
+void inject_requested_fault()
+{
+    const QString fault = qEnvironmentVariable("LIGHT_CONTROLLER_FAULT");
+    if (fault == QLatin1String("build"))
+        throw std::runtime_error("injected failure while building the window");
+    if (fault.startsWith(QLatin1String("exit:")))
+        throw ExitRequest{fault.mid(5).toInt()};
+    if (fault == QLatin1String("handler")) {
+        QTimer::singleShot(0, [] { throw std::runtime_error("injected failure in a handler"); });
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    }
+}
+
+[[noreturn]] void end_process(int status)
+{
+    // Ends at once: neither an open port nor a notice fetch still under way is waited for.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    default_handler = qInstallMessageHandler(report_fatal_at_start);
+    ConsoleApplication app(argc, argv);
+    qInstallMessageHandler(default_handler);
+
+    const auto dialogs = make_dialogs_from_environment();
+    const SerialModule module = load_serial_module(serial_module_path());
+    if (!module.create) {
+        dialogs->error(nullptr, missing_dependency_title(), missing_dependency_text(module.error));
+        end_process(2);
+    }
+
+    int status = 0;
+    std::unique_ptr<LightControllerApp> window; // outlives a crash box, as the window should
+    try {
+        window = std::make_unique<LightControllerApp>(std::unique_ptr<lc::link::SerialLink>(module.create()),
+                                                      dialogs.get());
+        inject_requested_fault();
+        window->show();
+        status = app.exec();
+    } catch (const ExitRequest &request) {
+        status = request.status;
+    } catch (const std::exception &failure) {
+        _report_fatal(failure_report(failure_line(failure)), dialogs.get(), true);
+    } catch (...) {
+        _report_fatal(failure_report(QStringLiteral("UnknownError: non-standard exception")), dialogs.get(),
+                      true);
+    }
+    end_process(status);
+}
