@@ -40,15 +40,15 @@ QString value_field(qint64 number);
 QString timer_field(qint64 microseconds);
 
 // Values the tool writes, by the choice shown in a control.
-QString mode_value(const QString &mode_name);      // MODE_VALUES; unknown names give "0000"
-QString io_source_value(const QString &name);      // "on" 0000, "in" 0001, "timer" 0002, "off" 0003
-QString burst_source_value(const QString &name);   // "software" 0000, anything else 0001
-QString burst_edge_value(const QString &name);     // "上升沿" 0000, anything else 0001
-QString switch_value(bool on);                     // W: 0000 is on, 0001 is off
-QString fan_value(bool on);                        // F: 0001 on, 0000 off
+QString mode_value(const QString &mode_name);    // MODE_VALUES; unknown names give "0000"
+QString io_source_value(const QString &name);    // "on" 0000, "in" 0001, "timer" 0002, "off" 0003
+QString burst_source_value(const QString &name); // "software" 0000, anything else 0001
+QString burst_edge_value(const QString &name);   // "上升沿" 0000, anything else 0001
+QString switch_value(bool on);                   // W: 0000 is on, 0001 is off
+QString fan_value(bool on);                      // F: 0001 on, 0000 off
 
 // Frame forms.
-QString frame_channel_read(QChar func, const QString &letters);             // "SGA#", "SLABCD#"
+QString frame_channel_read(QChar func, const QString &letters);              // "SGA#", "SLABCD#"
 QString frame_channel_write(QChar func, QChar letter, const QString &field); // "SLA0255#"
 QString frame_all_write(QChar func, const QString &field);                   // "SLA0128B0128C0128D0128#"
 QString frame_global_write(QChar func, const QString &field);                // "ST0001#"
