@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace lc::link {
+
+// Cuts the controller's reply stream, which has no markers and reaches us in pieces that ignore
+// reply boundaries, back into reply segments ("LA0100B0080", "T0001") and hands each to a sink.
+//
+// Decisions are made only at the front of the buffer: take what is complete, wait while the whole
+// rest could still grow into a reply, read text that starts with a channel letter as more groups of
+// the last per-channel reply, hold an O or P reply whose last group could still grow, and otherwise
+// drop one character and look again.
+class ReplyReassembler
+{
+public:
+    using Sink = std::function<void(const QString &segment)>;
+    // Runs the callback once, on the owner's thread, after the given milliseconds. The owner ties
+    // the call to its own lifetime (the window passes QTimer::singleShot with itself as context).
+    using Scheduler = std::function<void(int ms, std::function<void()> callback)>;
+
+    static constexpr int WIDE_HOLD_MS = 120;
+    static constexpr qsizetype TRIM_ABOVE = 128;
+    static constexpr qsizetype TRIM_KEEP = 64;
+
+    ReplyReassembler(Sink sink, Scheduler scheduler);
+    ReplyReassembler(const ReplyReassembler &) = delete;
+    ReplyReassembler &operator=(const ReplyReassembler &) = delete;
+
+    // Received text, untrimmed, exactly as it came from the port.
+    void append(const QString &text);
+
+    void _drain_responses(bool force = false);
+    void _schedule_wide_flush();
+    void flush();
+
+    const QString &rx_accum() const { return _rx_accum; }
+    std::optional<QChar> last_prefix() const { return _last_prefix; }
+    bool wide_pending() const { return _wide_pending; }
+
+private:
+    // Each returns false when the drain must stop and wait for more text (or for the hold).
+    bool take_reply(qsizetype &pos, bool force);
+    bool take_continuation(qsizetype &pos, bool force);
+    void drop_char(qsizetype &pos);
+
+    QRegularExpressionMatch match_at(const QRegularExpression &pattern, qsizetype pos) const;
+    bool must_hold(QChar func, QStringView groups, qsizetype end, bool force) const;
+    void trim();
+
+    Sink _sink;
+    Scheduler _scheduler;
+
+    QString _rx_accum;
+    std::optional<QChar> _last_prefix;
+    bool _wide_pending = false;
+
+    const QRegularExpression pat_multi;
+    const QRegularExpression pat_glob;
+    const QRegularExpression pat_cont;
+    const QRegularExpression pat_part;
+    const QRegularExpression pat_cont_part;
+};
+
+} // namespace lc::link
