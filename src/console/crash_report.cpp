@@ -64,13 +64,18 @@ QString report_headline(const QString &report)
 
 QString crash_log_path()
 {
-    return QDir(QDir::tempPath()).filePath(texts::CRASH_LOG_NAME);
+    // Qt gives an empty path for a temporary folder that does not exist; never fall back to the
+    // working folder then.
+    const QString temp = QDir::tempPath();
+    return temp.isEmpty() ? QString() : QDir(temp).filePath(texts::CRASH_LOG_NAME);
 }
 
 bool write_crash_log(const QString &path, const QString &report)
 {
     // Removing first and then creating exclusively means a link planted under the name is never
     // followed: if one appears in between, the exclusive create fails instead.
+    if (path.isEmpty())
+        return false;
     QFile::remove(path);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,

@@ -1,0 +1,368 @@
+#include "console/command_bar.h"
+#include "console/light_controller_app.h"
+#include "console/read_only_combo.h"
+#include "console/traffic_log.h"
+#include "console/wheel_scroller.h"
+#include "recording_dialogs.h"
+#include "recording_link.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lc::console;
+
+// The window offscreen, with a recording link in place of the port and recorded boxes.
+class LightControllerAppTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void connect_logsAndReadsChannelCount();
+    void disconnect_restoresClosedState();
+    void connectWithoutPort_warns();
+    void connectFails_showsErrorAndStaysClosed();
+    void sendWhileClosed_warnsOncePerCommand();
+    void sendNonAscii_writesNothingAndNoTxLine();
+    void received_logsTrimmedPiecesInOrder();
+    void refreshPorts_selectsFirstAndKeepsShownNameWhenEmpty();
+    void extraPorts_areAppended();
+    void saveLog_data();
+    void saveLog();
+    void clearLog_emptiesLog();
+    void quickButtons_sendTheirFrames_data();
+    void quickButtons_sendTheirFrames();
+    void globalMode_sendsOnPickOnlyAndKeepsPick();
+    void manualCommand_sendsTrimmedTextAsTyped();
+    void wheelSteps_data();
+    void wheelSteps();
+    void wheelOverAnyWidget_scrollsContent();
+    void advancedAndLogHalves_stayEqual();
+
+private:
+    QPushButton *button(const QString &text) const;
+    void connect_window();
+
+    RecordingLink *link = nullptr;
+    RecordingDialogs dialogs;
+    std::unique_ptr<LightControllerApp> app;
+};
+
+void LightControllerAppTest::init()
+{
+    auto fake = std::make_unique<RecordingLink>();
+    fake->ports = {QStringLiteral("COM3"), QStringLiteral("COM4")};
+    link = fake.get();
+    dialogs = RecordingDialogs{};
+    app = std::make_unique<LightControllerApp>(std::move(fake), &dialogs);
+    app->show();
+}
+
+void LightControllerAppTest::cleanup()
+{
+    app.reset();
+    qunsetenv("LIGHT_CONTROLLER_EXTRA_PORTS");
+}
+
+QPushButton *LightControllerAppTest::button(const QString &text) const
+{
+    const auto buttons = app->findChildren<QPushButton *>();
+    for (QPushButton *b : buttons) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+void LightControllerAppTest::connect_window()
+{
+    app->btn_conn->click();
+    QVERIFY(link->open);
+}
+
+void LightControllerAppTest::connect_logsAndReadsChannelCount()
+{
+    app->combo_baud->setCurrentText(QStringLiteral("9600"));
+    connect_window();
+    QCOMPARE(link->connects, QStringList{QStringLiteral("COM3@9600")});
+    QCOMPARE(link->sent, QStringList{QStringLiteral("SZ#")});
+    QCOMPARE(app->log_text(), QStringLiteral("[连接成功] COM3 @ 9600bps\n[TX] SZ#\n"));
+    QCOMPARE(app->btn_conn->text(), QStringLiteral("断开"));
+    QCOMPARE(app->status_text(), QStringLiteral("已连接: COM3 @ 9600"));
+    QVERIFY(dialogs.boxes.isEmpty());
+}
+
+void LightControllerAppTest::disconnect_restoresClosedState()
+{
+    connect_window();
+    app->btn_conn->click();
+    QVERIFY(!link->open);
+    QCOMPARE(app->btn_conn->text(), QStringLiteral("连接"));
+    QCOMPARE(app->status_text(), QStringLiteral("未连接"));
+    QVERIFY(app->log_text().endsWith(QStringLiteral("[已断开连接]\n")));
+}
+
+void LightControllerAppTest::connectWithoutPort_warns()
+{
+    link->ports.clear();
+    app->combo_port->show_text(QString());
+    app->refresh_ports();
+    app->btn_conn->click();
+    QCOMPARE(dialogs.boxes.size(), 1);
+    QCOMPARE(dialogs.boxes[0].title, QStringLiteral("警告"));
+    QCOMPARE(dialogs.boxes[0].text, QStringLiteral("请选择串口"));
+    QVERIFY(link->connects.isEmpty());
+}
+
+void LightControllerAppTest::connectFails_showsErrorAndStaysClosed()
+{
+    link->connect_error = QStringLiteral("Permission denied <b>x</b>");
+    app->btn_conn->click();
+    QCOMPARE(dialogs.boxes.size(), 1);
+    QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("error"));
+    QCOMPARE(dialogs.boxes[0].title, QStringLiteral("错误"));
+    QCOMPARE(dialogs.boxes[0].text, QStringLiteral("连接失败:\nPermission denied <b>x</b>"));
+    QCOMPARE(app->log_text(), QStringLiteral("[连接失败] Permission denied <b>x</b>\n"));
+    QCOMPARE(app->btn_conn->text(), QStringLiteral("连接"));
+    QCOMPARE(app->status_text(), QStringLiteral("未连接"));
+
+    link->connect_error.clear();
+    connect_window();
+}
+
+void LightControllerAppTest::sendWhileClosed_warnsOncePerCommand()
+{
+    app->send_cmd(QStringLiteral("SLABCD#"));
+    button(QStringLiteral("全部开启"))->click();
+    QCOMPARE(dialogs.boxes.size(), 2);
+    QCOMPARE(dialogs.boxes[1].text, QStringLiteral("请先连接串口"));
+    QVERIFY(link->sent.isEmpty());
+    QCOMPARE(app->log_text(), QString());
+}
+
+void LightControllerAppTest::sendNonAscii_writesNothingAndNoTxLine()
+{
+    connect_window();
+    const QString before = app->log_text();
+    QVERIFY_THROWS_EXCEPTION(lc::link::SendError, app->send_cmd(QStringLiteral("SLA中#")));
+    QCOMPARE(app->log_text(), before);
+    QCOMPARE(link->sent, QStringList{QStringLiteral("SZ#")});
+}
+
+void LightControllerAppTest::received_logsTrimmedPiecesInOrder()
+{
+    connect_window();
+    app->clear_log();
+    for (const char *piece : {"LA01", "\r\n", "00B0080\r\n", "\xef\xbf\xbd"})
+        link->deliver(QString::fromUtf8(piece));
+    QTRY_COMPARE(app->log_text(), QStringLiteral("[RX] LA01\n[RX] \n[RX] 00B0080\n[RX] \uFFFD\n"));
+}
+
+void LightControllerAppTest::refreshPorts_selectsFirstAndKeepsShownNameWhenEmpty()
+{
+    app->combo_port->setCurrentIndex(1);
+    app->refresh_ports();
+    QCOMPARE(app->combo_port->currentText(), QStringLiteral("COM3"));
+
+    link->ports.clear();
+    app->refresh_ports();
+    QCOMPARE(app->combo_port->count(), 0);
+    QCOMPARE(app->combo_port->currentText(), QStringLiteral("COM3"));
+    link->connect_error = QStringLiteral("gone");
+    app->btn_conn->click();
+    QCOMPARE(link->connects, QStringList{QStringLiteral("COM3@115200")});
+}
+
+void LightControllerAppTest::extraPorts_areAppended()
+{
+    const QString separator = QDir::listSeparator();
+    qputenv("LIGHT_CONTROLLER_EXTRA_PORTS", QStringLiteral("/dev/pts/7%1/tmp/ttyV0").arg(separator).toUtf8());
+    app->refresh_ports();
+    QCOMPARE(app->combo_port->count(), 4);
+    QCOMPARE(app->combo_port->itemText(2), QStringLiteral("/dev/pts/7"));
+    QCOMPARE(app->combo_port->itemText(3), QStringLiteral("/tmp/ttyV0"));
+}
+
+void LightControllerAppTest::saveLog_data()
+{
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<QString>("answer"); // "" cancels, "ok" a writable path, "bad" an unwritable one
+    QTest::addColumn<QString>("box");    // expected box kind, or "" for none
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("empty log") << QString() << "ok"
+                               << "information" << false;
+    QTest::newRow("only blank lines") << "\n  \n\n"
+                                      << "ok"
+                                      << "information" << false;
+    QTest::newRow("cancel") << "[TX] SZ#\n"
+                            << ""
+                            << "" << false;
+    QTest::newRow("success") << "[TX] SZ#\n[RX] Z0004\n"
+                             << "ok"
+                             << "" << true;
+    QTest::newRow("unwritable") << "[TX] SZ#\n"
+                                << "bad"
+                                << "error" << false;
+}
+
+void LightControllerAppTest::saveLog()
+{
+    QFETCH(QString, log);
+    QFETCH(QString, answer);
+    QFETCH(QString, box);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("日志 1.txt"));
+    const QString bad = dir.filePath(QStringLiteral("missing/dir/x.txt"));
+    dialogs.save_answer = answer == QLatin1String("ok")    ? good
+                          : answer == QLatin1String("bad") ? bad
+                                                           : QString();
+    app->_log(log);
+
+    app->save_log();
+
+    QCOMPARE(dialogs.boxes.isEmpty() ? QString() : dialogs.boxes[0].kind, box);
+    if (box == QLatin1String("information"))
+        QCOMPARE(dialogs.boxes[0].text, QStringLiteral("日志为空, 没有可保存的内容"));
+    if (box == QLatin1String("error")) {
+        QCOMPARE(dialogs.boxes[0].title, QStringLiteral("保存失败"));
+        QVERIFY(dialogs.boxes[0].text.startsWith(QStringLiteral("无法写入文件:\n")));
+    }
+    QCOMPARE(QFile::exists(good), saved);
+    if (saved) {
+        QFile file(good);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), log.trimmed().toUtf8());
+        QVERIFY(app->log_text().endsWith(QStringLiteral("[日志已保存] ") + good + QLatin1Char('\n')));
+        const QStringList request = dialogs.save_requests.value(0);
+        QCOMPARE(request.value(0), QStringLiteral("保存通讯日志"));
+        QVERIFY(QRegularExpression(QStringLiteral("^light_log_\\d{8}_\\d{6}\\.txt$"))
+                    .match(request.value(1))
+                    .hasMatch());
+    }
+}
+
+void LightControllerAppTest::clearLog_emptiesLog()
+{
+    app->_log(QStringLiteral("[TX] SZ#\n"));
+    button(QStringLiteral("清空"))->click();
+    QCOMPARE(app->log_text(), QString());
+}
+
+void LightControllerAppTest::quickButtons_sendTheirFrames_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("frame");
+    QTest::newRow("all on") << "全部开启"
+                            << "SWA0000B0000C0000D0000#";
+    QTest::newRow("all off") << "全部关闭"
+                             << "SWA0001B0001C0001D0001#";
+    QTest::newRow("all 128") << "全部亮度128"
+                             << "SLA0128B0128C0128D0128#";
+    QTest::newRow("all 255") << "全部亮度255"
+                             << "SLA0255B0255C0255D0255#";
+    QTest::newRow("all 0") << "全部亮度0"
+                           << "SLA0000B0000C0000D0000#";
+    QTest::newRow("read brightness") << "读取全部亮度"
+                                     << "SLABCD#";
+    QTest::newRow("read modes") << "读取全部模式"
+                                << "STABCD#";
+    QTest::newRow("read channel count") << "读取通道数"
+                                        << "SZ#";
+}
+
+void LightControllerAppTest::quickButtons_sendTheirFrames()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, frame);
+    connect_window();
+    link->sent.clear();
+    button(label)->click();
+    QCOMPARE(link->sent, QStringList{frame});
+    QVERIFY(app->log_text().endsWith(QStringLiteral("[TX] ") + frame + QLatin1Char('\n')));
+}
+
+void LightControllerAppTest::globalMode_sendsOnPickOnlyAndKeepsPick()
+{
+    ReadOnlyCombo *combo = app->command_bar()->combo_gmode;
+    QCOMPARE(combo->currentText(), QStringLiteral("常亮"));
+    combo->setCurrentIndex(2);
+    emit combo->activated(2);          // the operator's pick
+    QCOMPARE(dialogs.boxes.size(), 1); // closed link: warned, the pick stays
+    QCOMPARE(combo->currentText(), QStringLiteral("频闪"));
+
+    connect_window();
+    link->sent.clear();
+    emit combo->activated(2); // picking the shown entry sends again
+    app->command_bar()->set_gmode(QStringLiteral("触发"));
+    QCOMPARE(link->sent, QStringList{QStringLiteral("ST0002#")});
+    QCOMPARE(app->command_bar()->var_gmode(), QStringLiteral("触发"));
+}
+
+void LightControllerAppTest::manualCommand_sendsTrimmedTextAsTyped()
+{
+    QLineEdit *entry = app->command_bar()->entry_cmd;
+    QCOMPARE(entry->text(), QStringLiteral("SLABCD#"));
+    entry->setText(QStringLiteral("   "));
+    QTest::keyClick(entry, Qt::Key_Return);
+    QVERIFY(dialogs.boxes.isEmpty()); // blank: nothing at all, even while closed
+
+    connect_window();
+    link->sent.clear();
+    entry->setText(QStringLiteral("  sla0100 "));
+    QTest::keyClick(entry, Qt::Key_Return);
+    button(QStringLiteral("发送"))->click();
+    QCOMPARE(link->sent, (QStringList{QStringLiteral("sla0100"), QStringLiteral("sla0100")}));
+    QCOMPARE(entry->text(), QStringLiteral("  sla0100 "));
+}
+
+void LightControllerAppTest::wheelSteps_data()
+{
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("120 one up") << 120 << -1;
+    QTest::newRow("-360 three down") << -360 << 3;
+    QTest::newRow("40 one up") << 40 << -1;
+    QTest::newRow("-40 one down") << -40 << 1;
+    QTest::newRow("250 two up") << 250 << -2;
+}
+
+void LightControllerAppTest::wheelSteps()
+{
+    QFETCH(int, delta);
+    QFETCH(int, steps);
+    QCOMPARE(wheel_steps(delta), steps);
+}
+
+void LightControllerAppTest::wheelOverAnyWidget_scrollsContent()
+{
+    app->resize(1180, 640);
+    app->content->setMinimumHeight(2000);
+    QTRY_VERIFY(app->canvas->verticalScrollBar()->maximum() > 0);
+    QScrollBar *bar = app->canvas->verticalScrollBar();
+    QPushButton *target = button(QStringLiteral("全部开启"));
+    const QPointF at(5, 5);
+    QWheelEvent turn(at, target->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &turn);
+    QCOMPARE(bar->value(), 2 * bar->singleStep());
+}
+
+void LightControllerAppTest::advancedAndLogHalves_stayEqual()
+{
+    for (const int width : {1180, 1281, 1600, 1999}) {
+        app->resize(width, 800);
+        QTRY_COMPARE(app->width(), width);
+        QTRY_VERIFY(qAbs(app->adv_frame->width() - app->log_frame->width()) <= 1);
+    }
+}
+
+QTEST_MAIN(LightControllerAppTest)
+#include "light_controller_app_test.moc"

@@ -1,0 +1,173 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Runs the real program as a child process, with its boxes written to standard error.
+class StartupTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void serialModule_data();
+    void serialModule();
+    void failureWhileBuilding_writesCrashLogAndEndsNormally();
+    void crashLog_doesNotFollowPlantedLink();
+    void crashLogUnwritable_boxSaysSo();
+    void exitRequest_endsWithItsStatus();
+    void handlerFailure_isReportedAndWindowGoesOn();
+    void noDisplay_reportsOnStderrAndEndsNormally();
+
+private:
+    struct Run
+    {
+        int status = -1;
+        QString err;
+    };
+    static Run run(const QString &program, const QStringList &env);
+    static QString bin(const QString &name)
+    {
+        return QDir(qEnvironmentVariable("LC_BIN_DIR")).filePath(name);
+    }
+
+    QTemporaryDir tmp;
+};
+
+StartupTest::Run StartupTest::run(const QString &program, const QStringList &env)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LIGHT_CONTROLLER_DIALOGS"), QStringLiteral("stderr"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const QString &pair : env) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            environment.remove(pair);
+        else
+            environment.insert(pair.left(eq), pair.mid(eq + 1));
+    }
+    process.setProcessEnvironment(environment);
+    process.start(program, {});
+    if (!process.waitForFinished(20000))
+        process.kill();
+    const int status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return {status, QString::fromUtf8(process.readAllStandardError())};
+}
+
+void StartupTest::serialModule_data()
+{
+    QTest::addColumn<QByteArray>("module"); // content of the module file; empty: no file at all
+    QTest::addColumn<QString>("loader_text");
+    QTest::newRow("missing") << QByteArray() << "cannot open shared object file";
+    QTest::newRow("not a library") << QByteArray("garbage") << "light_controller_serial";
+}
+
+void StartupTest::serialModule()
+{
+    QFETCH(QByteArray, module);
+    QFETCH(QString, loader_text);
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("light_controller_gui"));
+    QVERIFY(QFile::copy(bin(QStringLiteral("light_controller_gui")), program));
+    if (!module.isEmpty()) {
+        QFile file(dir.filePath(QStringLiteral("light_controller_serial.so")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(module);
+    }
+    const Run result = run(program, {});
+    QCOMPARE(result.status, 2);
+    QVERIFY2(result.err.contains(QStringLiteral("[dialog:error] 缺少依赖 libqt6serialport6\n"
+                                                "上位机需要 libqt6serialport6 才能读写串口:\n")),
+             qPrintable(result.err));
+    QVERIFY(result.err.contains(loader_text));
+    QVERIFY(result.err.contains(QStringLiteral("  2. 命令行执行:  sudo apt install libqt6serialport6\n")));
+}
+
+void StartupTest::failureWhileBuilding_writesCrashLogAndEndsNormally()
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("光源控制器上位机.error.log"));
+    for (int crash = 0; crash < 2; ++crash) { // a second crash replaces the first report
+        const Run result =
+            run(bin(QStringLiteral("light_controller_gui")),
+                {QStringLiteral("TMPDIR=") + dir.path(), QStringLiteral("LIGHT_CONTROLLER_FAULT=build")});
+        QCOMPARE(result.status, 0);
+        const QString headline =
+            QStringLiteral("std::runtime_error: injected failure while building the window");
+        QVERIFY2(result.err.contains(QStringLiteral("[dialog:error] 上位机异常退出\n") + headline +
+                                     QStringLiteral("\n\n完整堆栈已写到:\n") + log + QLatin1Char('\n')),
+                 qPrintable(result.err));
+    }
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString report = QString::fromUtf8(file.readAll());
+    QVERIFY(
+        report.endsWith(QStringLiteral("std::runtime_error: injected failure while building the window\n")));
+    QCOMPARE(report.count(QStringLiteral("injected failure")), 1);
+    QVERIFY(report.count(QLatin1Char('\n')) > 2); // the chain of calls comes first
+    QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+             QFileDevice::Permissions());
+}
+
+void StartupTest::crashLog_doesNotFollowPlantedLink()
+{
+    QTemporaryDir dir;
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    QFile target(victim);
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    target.write("keep me");
+    target.close();
+    const QString log = dir.filePath(QStringLiteral("光源控制器上位机.error.log"));
+    QVERIFY(QFile::link(victim, log));
+
+    const Run result =
+        run(bin(QStringLiteral("light_controller_gui")),
+            {QStringLiteral("TMPDIR=") + dir.path(), QStringLiteral("LIGHT_CONTROLLER_FAULT=build")});
+    QCOMPARE(result.status, 0);
+    QVERIFY(target.open(QIODevice::ReadOnly));
+    QCOMPARE(target.readAll(), QByteArray("keep me"));
+    QVERIFY(!QFileInfo(log).isSymLink());
+}
+
+void StartupTest::crashLogUnwritable_boxSaysSo()
+{
+    const Run result = run(bin(QStringLiteral("light_controller_gui")),
+                           {QStringLiteral("TMPDIR=") + tmp.filePath(QStringLiteral("no/such/dir")),
+                            QStringLiteral("LIGHT_CONTROLLER_FAULT=build")});
+    QCOMPARE(result.status, 0);
+    QVERIFY2(result.err.contains(QStringLiteral("完整堆栈已写到:\n(日志写不了)\n")), qPrintable(result.err));
+}
+
+void StartupTest::exitRequest_endsWithItsStatus()
+{
+    const Run result =
+        run(bin(QStringLiteral("light_controller_gui")),
+            {QStringLiteral("TMPDIR=") + tmp.path(), QStringLiteral("LIGHT_CONTROLLER_FAULT=exit:3")});
+    QCOMPARE(result.status, 3);
+    QVERIFY(!result.err.contains(QStringLiteral("上位机异常退出")));
+    QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("光源控制器上位机.error.log"))));
+}
+
+void StartupTest::handlerFailure_isReportedAndWindowGoesOn()
+{
+    const Run result =
+        run(bin(QStringLiteral("light_controller_gui")),
+            {QStringLiteral("TMPDIR=") + tmp.path(), QStringLiteral("LIGHT_CONTROLLER_FAULT=handler")});
+    QCOMPARE(result.status, 0); // the loop went on to the next handler, which ended it
+    QVERIFY2(result.err.contains(QStringLiteral("std::runtime_error: injected failure in a handler\n")),
+             qPrintable(result.err));
+    QVERIFY(!result.err.contains(QStringLiteral("上位机异常退出")));
+}
+
+void StartupTest::noDisplay_reportsOnStderrAndEndsNormally()
+{
+    const Run result = run(bin(QStringLiteral("light_controller_gui")),
+                           {QStringLiteral("TMPDIR=") + tmp.path(), QStringLiteral("QT_QPA_PLATFORM=xcb"),
+                            QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY")});
+    QCOMPARE(result.status, 0);
+    QVERIFY2(result.err.contains(QStringLiteral("QtFatalError: ")), qPrintable(result.err));
+}
+
+QTEST_GUILESS_MAIN(StartupTest)
+#include "startup_test.moc"

@@ -1,0 +1,127 @@
+#include "link/serial_comm.h"
+#include "link/wire_codec.h"
+#include "pty_pair.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
+
+using namespace lc::link;
+
+class SerialCommTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void receivedPieces_arriveInOrderAndDecoded();
+    void send_writesExactlyTheCommand();
+    void sendWhileClosed_returnsFalse();
+    void sendNonAscii_throwsAndWritesNothing();
+    void connectToMissingPort_failsThenGoodPortWorks();
+    void peerGone_staysConnectedUntilDisconnect();
+
+private:
+    struct Connected
+    {
+        PtyPair pty;
+        SerialComm comm;
+        QStringList pieces;
+    };
+    static void open(Connected &c);
+    static QString received_until(Connected &c, int chars);
+};
+
+void SerialCommTest::open(Connected &c)
+{
+    QVERIFY(c.pty.ok());
+    c.comm.set_recv_callback([&c](const QString &piece) { c.pieces << piece; });
+    const ConnectResult result = c.comm.connect(c.pty.slave_path(), 115200);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY(c.comm.is_connected());
+}
+
+QString SerialCommTest::received_until(Connected &c, int chars)
+{
+    QDeadlineTimer deadline(3000);
+    while (c.pieces.join(QString()).size() < chars && !deadline.hasExpired())
+        QTest::qWait(5);
+    return c.pieces.join(QString());
+}
+
+void SerialCommTest::receivedPieces_arriveInOrderAndDecoded()
+{
+    Connected c;
+    open(c);
+    const QByteArray pieces[] = {"LA01", "00B0080C02", QByteArray("55D0010\xff\r\n", 10)};
+    for (const QByteArray &piece : pieces) {
+        c.pty.write(piece);
+        QTRY_VERIFY(c.pieces.join(QString()).endsWith(decode_rx(piece)));
+    }
+    QCOMPARE(c.pieces.join(QString()), QStringLiteral("LA0100B0080C0255D0010\uFFFD\r\n"));
+
+    // A burst far larger than one read still arrives whole and in order.
+    QByteArray burst;
+    while (burst.size() < 64 * 1024)
+        burst += "LA0100B0080C0255D0010";
+    c.pieces.clear();
+    c.pty.write(burst);
+    QCOMPARE(received_until(c, burst.size()), QString::fromLatin1(burst));
+}
+
+void SerialCommTest::send_writesExactlyTheCommand()
+{
+    Connected c;
+    open(c);
+    QVERIFY(c.comm.send(QStringLiteral("SZ#")));
+    QVERIFY(c.comm.send(QStringLiteral(" sla0100 ")));
+    QCOMPARE(c.pty.read(2000, 12), QByteArray("SZ# sla0100 "));
+}
+
+void SerialCommTest::sendWhileClosed_returnsFalse()
+{
+    SerialComm comm;
+    QVERIFY(!comm.is_connected());
+    QVERIFY(!comm.send(QStringLiteral("SZ#")));
+}
+
+void SerialCommTest::sendNonAscii_throwsAndWritesNothing()
+{
+    Connected c;
+    open(c);
+    QVERIFY_THROWS_EXCEPTION(SendError, c.comm.send(QStringLiteral("SLA01中#")));
+    QVERIFY(c.comm.send(QStringLiteral("SF#")));
+    QCOMPARE(c.pty.read(1000, 3), QByteArray("SF#"));
+}
+
+void SerialCommTest::connectToMissingPort_failsThenGoodPortWorks()
+{
+    SerialComm comm;
+    const ConnectResult failed = comm.connect(QStringLiteral("/dev/does-not-exist-lc"), 115200);
+    QVERIFY(!failed.ok);
+    QVERIFY(!failed.error.isEmpty());
+    QVERIFY(!comm.is_connected());
+
+    PtyPair pty;
+    QVERIFY(comm.connect(pty.slave_path(), 115200).ok);
+    QVERIFY(comm.send(QStringLiteral("SZ#")));
+    QCOMPARE(pty.read(1000, 3), QByteArray("SZ#"));
+}
+
+void SerialCommTest::peerGone_staysConnectedUntilDisconnect()
+{
+    Connected c;
+    open(c);
+    c.pty.close_master();
+    QTest::qWait(200); // let the port notice; it must not spin or report anything
+    QVERIFY(c.comm.is_connected());
+    QVERIFY_THROWS_EXCEPTION(SendError, c.comm.send(QStringLiteral("SZ#")));
+    c.comm.disconnect();
+    QVERIFY(!c.comm.is_connected());
+
+    PtyPair fresh;
+    QVERIFY(c.comm.connect(fresh.slave_path(), 115200).ok);
+    fresh.write("Z0004");
+    QTRY_VERIFY(c.pieces.join(QString()).endsWith(QStringLiteral("Z0004")));
+}
+
+QTEST_GUILESS_MAIN(SerialCommTest)
+#include "serial_comm_test.moc"

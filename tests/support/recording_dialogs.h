@@ -1,0 +1,49 @@
+#pragma once
+
+#include "console/dialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Records every box instead of showing it; the save dialog answers with save_answer.
+class RecordingDialogs final : public lc::console::Dialogs
+{
+public:
+    struct Box
+    {
+        QString kind; // "warning", "error", "information"
+        QString title;
+        QString text;
+    };
+
+    void warning(QWidget *, const QString &title, const QString &text) override
+    {
+        boxes.append({"warning", title, text});
+    }
+    void error(QWidget *, const QString &title, const QString &text) override
+    {
+        boxes.append({"error", title, text});
+    }
+    void information(QWidget *, const QString &title, const QString &text) override
+    {
+        boxes.append({"information", title, text});
+    }
+    QString save_file_name(QWidget *, const QString &title, const QString &proposed_name,
+                           const QString &filters, const QString &default_suffix) override
+    {
+        save_requests.append({title, proposed_name, filters, default_suffix});
+        return save_answer;
+    }
+    QString open_with_system(const QString &path) override
+    {
+        opened.append(path);
+        return open_answer;
+    }
+
+    QVector<Box> boxes;
+    QVector<QStringList> save_requests;
+    QString save_answer;
+    QStringList opened;
+    QString open_answer;
+};
