@@ -1,0 +1,3 @@
+#include "notices/bridge_log.h"
+
+Q_LOGGING_CATEGORY(lcBridge, "kivo_bridge", QtInfoMsg)

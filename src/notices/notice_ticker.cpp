@@ -1,0 +1,324 @@
+#include "notices/notice_ticker.h"
+
+#include "notices/bridge_error.h"
+#include "notices/kivo_bridge_client.h"
+
+#include <QBoxLayout>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QStatusBar>
+
+#include <algorithm>
+#include <climits>
+#include <thread>
+
+namespace lc::notices {
+
+namespace {
+
+// The white space that splits notice text: the C0 separators and the Unicode spaces, the ideographic
+// space included, so a notice indented with full-width blanks still collapses.
+bool is_white_space(char32_t code)
+{
+    return (code >= 0x09 && code <= 0x0D) || (code >= 0x1C && code <= 0x20) || code == 0x85 || code == 0xA0 ||
+           code == 0x1680 || (code >= 0x2000 && code <= 0x200A) || code == 0x2028 || code == 0x2029 ||
+           code == 0x202F || code == 0x205F || code == 0x3000;
+}
+
+QString collapse_white_space(const QString &text)
+{
+    QString collapsed;
+    collapsed.reserve(text.size());
+    bool pending_blank = false;
+    for (const char32_t code : text.toUcs4()) {
+        if (is_white_space(code)) {
+            pending_blank = !collapsed.isEmpty();
+            continue;
+        }
+        if (pending_blank) {
+            collapsed += u' ';
+            pending_blank = false;
+        }
+        collapsed += QString::fromUcs4(&code, 1);
+    }
+    return collapsed;
+}
+
+// UTF-16 index where the code point with the given number starts; the text's size past the end.
+qsizetype code_point_index(const QString &text, qsizetype code_point)
+{
+    qsizetype index = 0;
+    for (; index < text.size() && code_point > 0; --code_point) {
+        const bool pair = text.at(index).isHighSurrogate() && index + 1 < text.size() &&
+                          text.at(index + 1).isLowSurrogate();
+        index += pair ? 2 : 1;
+    }
+    return index;
+}
+
+qsizetype code_point_count(const QString &text)
+{
+    return text.size() -
+           std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isLowSurrogate(); });
+}
+
+QString notice_text(const Notice &notice)
+{
+    QString content = notice.content;
+    content.replace(u'\n', u' ').replace(u'\r', u' ');
+    return collapse_white_space(notice.title + u' ' + content);
+}
+
+std::shared_ptr<NoticeSource> make_bridge_client(const NoticeTicker::ClientSettings &settings)
+{
+    return std::make_shared<KivoBridgeClient>(settings.base_url, settings.read_key, settings.app_id,
+                                              settings.version, settings.write_key, settings.timeout);
+}
+
+const Json *member(const Json &config, const char *key)
+{
+    const auto found = config.find(key);
+    return found == config.end() || found->is_null() ? nullptr : &*found;
+}
+
+QString text_setting(const Json &config, const char *key)
+{
+    const Json *value = member(config, key);
+    return value && value->is_string() ? json_string(*value) : QString();
+}
+
+} // namespace
+
+NoticeTicker::NoticeTicker(QWidget *parent, const QString &config_dir, ClientFactory make_client,
+                           std::unique_ptr<OneShotTimers> timers)
+    : QWidget(parent), label(new QLabel(this)), font(QStringLiteral("Microsoft YaHei"), 9),
+      _timers(timers ? std::move(timers) : std::make_unique<OneShotTimers>()), _metrics(font)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setFrameShape(QFrame::NoFrame);
+    label->setFont(font);
+    // Ignored, so a long notice neither widens the window nor pushes the status text aside: the label
+    // takes the width it is given and clips at its right edge.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(color_of(QStringLiteral("info"))));
+    label->setPalette(palette);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 6, 0);
+    row->setSpacing(0);
+    row->addWidget(label);
+    place_in(parent);
+    label->installEventFilter(this);
+
+    start_from_config(config_dir, make_client ? make_client : ClientFactory(make_bridge_client));
+}
+
+NoticeTicker::~NoticeTicker() = default;
+
+void NoticeTicker::place_in(QWidget *parent)
+{
+    if (auto *bar = qobject_cast<QStatusBar *>(parent)) {
+        bar->addWidget(this, 1);
+    } else if (auto *box = parent ? qobject_cast<QBoxLayout *>(parent->layout()) : nullptr) {
+        box->addWidget(this, 1);
+    }
+}
+
+void NoticeTicker::start_from_config(const QString &config_dir, const ClientFactory &make_client)
+{
+    const std::optional<Json> config = _load_config(config_dir);
+    if (!config) {
+        return;
+    }
+    bridge = make_client(_client_settings(*config));
+    if (!bridge) {
+        return;
+    }
+    limit = _config_int(*config, "limit", 10);
+    const auto auto_fetch = config->find("auto_fetch");
+    if (auto_fetch == config->end() || json_truth(*auto_fetch)) {
+        _timers->start(START_MS, [this] { refresh_async(); });
+    }
+}
+
+std::optional<Json> NoticeTicker::_load_config(const QString &config_dir)
+{
+    QFile file(QDir(config_dir).filePath(CFG_NAME));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    Json config;
+    try {
+        config = parse_json(file.readAll());
+    } catch (const BridgeError &) {
+        return std::nullopt;
+    }
+    if (!config.is_object()) {
+        return std::nullopt;
+    }
+    if (const auto enabled = config.find("enabled"); enabled != config.end() && !json_truth(*enabled)) {
+        return std::nullopt;
+    }
+    const Json *base_url = member(config, "base_url");
+    if (!base_url || !base_url->is_string() || !json_truth(*base_url)) {
+        return std::nullopt;
+    }
+    return config;
+}
+
+NoticeTicker::ClientSettings NoticeTicker::_client_settings(const Json &config)
+{
+    ClientSettings settings;
+    settings.base_url = text_setting(config, "base_url");
+    settings.read_key = text_setting(config, "read_key");
+    if (const Json *write_key = member(config, "write_key"); write_key && write_key->is_string()) {
+        settings.write_key = json_string(*write_key);
+    }
+    settings.app_id = text_setting(config, "app_id");
+    settings.version = text_setting(config, "version");
+    settings.timeout = _config_int(config, "timeout", 8);
+    return settings;
+}
+
+int NoticeTicker::_config_int(const Json &config, const char *key, int fallback)
+{
+    const Json *value = member(config, key);
+    if (!value || !(value->is_number() || value->is_string())) {
+        return fallback;
+    }
+    const std::optional<qint64> number = json_integer(*value);
+    return number ? int(std::clamp<qint64>(*number, INT_MIN, INT_MAX)) : fallback;
+}
+
+QString NoticeTicker::color_of(const QString &level)
+{
+    if (level == u"warning") {
+        return QStringLiteral("#E65100");
+    }
+    if (level == u"critical") {
+        return QStringLiteral("#B71C1C");
+    }
+    return QStringLiteral("#37474F");
+}
+
+int NoticeTicker::rank_of(const QString &level)
+{
+    if (level == u"warning") {
+        return 1;
+    }
+    if (level == u"critical") {
+        return 2;
+    }
+    return 0;
+}
+
+void NoticeTicker::refresh_async()
+{
+    if (!bridge || _busy) {
+        return;
+    }
+    _busy = true;
+    {
+        const std::lock_guard lock(_result->mutex);
+        _result->notices.reset();
+    }
+    try {
+        // Detached: closing the window must not wait for a service that hangs.
+        std::thread(&NoticeTicker::_worker, bridge, _result, limit).detach();
+    } catch (const std::system_error &) {
+        const std::lock_guard lock(_result->mutex);
+        _result->notices.emplace();
+    }
+    _poll_job = _timers->start(POLL_MS, [this] { _poll(); });
+}
+
+void NoticeTicker::_worker(std::shared_ptr<NoticeSource> bridge, std::shared_ptr<ResultSlot> slot, int limit)
+{
+    QList<Notice> notices;
+    try {
+        if (bridge->ping()) {
+            notices = bridge->fetch_notices(limit);
+        }
+    } catch (...) {
+        notices.clear();
+    }
+    const std::lock_guard lock(slot->mutex);
+    slot->notices = std::move(notices);
+}
+
+void NoticeTicker::_poll()
+{
+    _poll_job = 0;
+    if (!_busy) {
+        return;
+    }
+    std::optional<QList<Notice>> fetched;
+    {
+        const std::lock_guard lock(_result->mutex);
+        fetched.swap(_result->notices);
+    }
+    if (!fetched) {
+        _poll_job = _timers->start(POLL_MS, [this] { _poll(); });
+        return;
+    }
+    _on_fetched(*fetched);
+}
+
+void NoticeTicker::_on_fetched(const QList<Notice> &notices)
+{
+    _busy = false;
+    QStringList parts;
+    QString level = QStringLiteral("info");
+    for (const Notice &notice : notices) {
+        if (const QString text = notice_text(notice); !text.isEmpty()) {
+            parts.append(text);
+        }
+        if (rank_of(notice.level) > rank_of(level)) {
+            level = notice.level;
+        }
+    }
+    const QString joined = parts.join(SEP);
+    _full = joined.left(code_point_index(joined, MAX_CHARS));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(color_of(level)));
+    label->setPalette(palette);
+    _off = 0;
+    _render();
+}
+
+void NoticeTicker::_render()
+{
+    if (_step_job != 0) {
+        _timers->cancel(_step_job);
+        _step_job = 0;
+    }
+    if (_full.isEmpty()) {
+        label->setText(QString());
+        _off = 0;
+        return;
+    }
+    const int width = label->width();
+    if (width <= 1 || _metrics.horizontalAdvance(_full) <= width) {
+        _off = 0;
+        label->setText(_full);
+        return;
+    }
+    const QString loop = _full + SEP;
+    const qsizetype length = code_point_count(loop);
+    label->setText(loop.mid(code_point_index(loop, _off % length)) + loop);
+    _off = (_off + 1) % length;
+    _step_job = _timers->start(STEP_MS, [this] { _render(); });
+}
+
+bool NoticeTicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == label && event->type() == QEvent::Resize) {
+        _render();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace lc::notices
