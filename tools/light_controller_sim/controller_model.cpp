@@ -1,0 +1,346 @@
+#include "light_controller_sim/controller_model.h"
+
+#include "link/protocol.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace lc::sim {
+
+namespace {
+
+enum Access : unsigned { Read = 1, Write = 2, GlobalRead = 4, GlobalWrite = 8 };
+
+} // namespace
+
+struct FunctionRule
+{
+    char code;
+    unsigned access;
+    qint64 min = 0;
+    qint64 max = 0;
+    bool clamps = false; // out-of-range values are clamped, otherwise refused with the error reply
+    int max_digits = 4;
+    std::optional<qint64> factory = {}; // set only for the parameters the controller stores
+};
+
+namespace {
+
+using link::TIMER_US_MAX;
+
+// Enumerated values and the brightness are refused when out of range; the timing values are
+// clamped. X has no stored value: it only acts. J, N and Q are measured, not stored.
+const FunctionRule RULES[] = {
+    {'L', Read | Write, 0, 255, false, 4, 255},
+    {'W', Read | Write, 0, 1, false, 4, 0},
+    {'T', Read | Write | GlobalWrite, 0, 2, false, 4, 0},
+    {'G', Read | Write, 0, 1000, true, 4, 1},
+    {'H', Read | Write, 0, 1000, true, 4, 0},
+    {'I', Read | Write, 0, 1, false, 4, 0},
+    {'J', Read},
+    {'K', Read | Write, 0, 1, false, 4, 0},
+    {'M', Read | Write, 0, 3, false, 4, 1},
+    {'N', Read},
+    {'O', Read | Write, 0, TIMER_US_MAX, true, 8, 1000},
+    {'P', Read | Write, 0, TIMER_US_MAX, true, 8, 0},
+    {'R', Read | Write, 1, 1023, true, 4, 1},
+    {'V', Read | Write, 0, 1, false, 4, 1},
+    {'X', Write, 1, 1},
+    {'Y', Read | Write, 0, 1, false, 4, 0},
+    {'Z', GlobalRead},
+    {'U', GlobalWrite, 0, 1},
+    {'F', GlobalRead | GlobalWrite, 0, 1},
+    {'Q', Read | GlobalRead},
+};
+
+enum Switch : qint64 { SwitchOn = 0, SwitchOff = 1 };
+enum Source : qint64 { SourceOn = 0, SourceIn = 1, SourceTimer = 2, SourceOff = 3 };
+enum Mode : qint64 { ModeSteady = 0, ModeTrigger = 1, ModeStrobe = 2 };
+enum Store : qint64 { StoreSave = 0, StoreFactory = 1 };
+
+constexpr qint64 FULL_SCALE_MV = 3300;
+// The error form puts "XXXX" where the value would be.
+QByteArray with_error(QByteArray reply)
+{
+    return reply + "XXXX";
+}
+
+const FunctionRule *rule_for(char code)
+{
+    for (const FunctionRule &rule : RULES) {
+        if (rule.code == code)
+            return &rule;
+    }
+    return nullptr;
+}
+
+QByteArray field(qint64 value)
+{
+    return link::value_field(value).toLatin1();
+}
+
+bool is_digit(char byte)
+{
+    return byte >= '0' && byte <= '9';
+}
+
+// A value field is at least four digits (leading zeros are never left out) and at most the
+// function's width; the limits are applied after this.
+std::optional<qint64> parse_field(const FunctionRule &rule, QByteArrayView digits)
+{
+    if (digits.size() < 4 || digits.size() > rule.max_digits)
+        return std::nullopt;
+    return QByteArray(digits.data(), digits.size()).toLongLong();
+}
+
+std::optional<qint64> limit(const FunctionRule &rule, qint64 value)
+{
+    if (rule.clamps)
+        return qBound(rule.min, value, rule.max);
+    if (value < rule.min || value > rule.max)
+        return std::nullopt;
+    return value;
+}
+
+struct Group
+{
+    char letter;
+    QByteArrayView digits;
+};
+
+// Each group is one channel letter and the digits after it: none for a read, a value for a write.
+QList<Group> split_groups(QByteArrayView body)
+{
+    QList<Group> groups;
+    qsizetype i = 0;
+    while (i < body.size()) {
+        const qsizetype start = ++i;
+        while (i < body.size() && is_digit(body[i]))
+            ++i;
+        groups.append({body[start - 1], body.sliced(start, i - start)});
+    }
+    return groups;
+}
+
+qint64 whole_ms(qint64 microseconds)
+{
+    return (microseconds + 999) / 1000;
+}
+
+} // namespace
+
+ControllerModel::ControllerModel(quint32 seed, const QString &state_file)
+    : _state_file(state_file), _random(seed)
+{
+    restore_factory();
+    load();
+    _unsaved = false;
+}
+
+QList<Exchange> ControllerModel::receive(QByteArrayView bytes)
+{
+    QList<Exchange> exchanges;
+    for (ScannedPiece &piece : _scanner.scan(bytes)) {
+        QByteArray reply = piece.kind == ScannedPiece::Kind::Frame ? reply_to(piece.bytes) : QByteArray();
+        exchanges.append({std::move(piece), std::move(reply)});
+    }
+    return exchanges;
+}
+
+QByteArray ControllerModel::reply_to(QByteArrayView frame)
+{
+    if (frame.size() < 3 || !frame.startsWith('S') || !frame.endsWith('#'))
+        return {};
+    const FunctionRule *rule = rule_for(frame[1]);
+    if (!rule)
+        return {}; // a function the controller does not have gets no reply at all
+    const QByteArrayView body = frame.sliced(2, frame.size() - 3);
+    if (body.isEmpty())
+        return global_read(*rule);
+    if (is_digit(body[0]))
+        return global_write(*rule, body);
+    return channel_reply(*rule, body);
+}
+
+QByteArray ControllerModel::channel_reply(const FunctionRule &rule, QByteArrayView body)
+{
+    const QList<Group> groups = split_groups(body);
+    // A channel this controller does not have fails the frame before any of it is carried out.
+    for (const Group &group : groups) {
+        if (link::channel_index(QLatin1Char(group.letter)) < 0)
+            return with_error(QByteArray(1, rule.code) + group.letter);
+    }
+    QByteArray reply(1, rule.code);
+    for (const Group &group : groups) {
+        reply += group.letter;
+        const auto value = apply_group(rule, link::channel_index(QLatin1Char(group.letter)), group.digits);
+        if (!value)
+            return with_error(reply); // the groups before the faulty one stay carried out
+        reply += field(*value);
+    }
+    return reply;
+}
+
+std::optional<qint64> ControllerModel::apply_group(const FunctionRule &rule, int channel,
+                                                   QByteArrayView digits)
+{
+    if (digits.isEmpty()) {
+        if (!(rule.access & Read))
+            return std::nullopt;
+        return read(rule.code, channel);
+    }
+    if (!(rule.access & Write))
+        return std::nullopt;
+    auto value = parse_field(rule, digits);
+    if (value)
+        value = limit(rule, *value);
+    if (!value || !rule.factory)
+        return value; // refused, or a trigger that only acts
+    store(rule.code, channel, *value);
+    return read(rule.code, channel);
+}
+
+QByteArray ControllerModel::global_read(const FunctionRule &rule)
+{
+    if (!(rule.access & GlobalRead))
+        return with_error(QByteArray(1, rule.code));
+    switch (rule.code) {
+    case 'Z':
+        return rule.code + field(link::CHANNEL_COUNT);
+    case 'F':
+        return rule.code + field(_fan_on ? 1 : 0);
+    default: // Q without channel letters answers for all of them
+        return channel_reply(rule, link::ALL_CHANNELS.toLatin1());
+    }
+}
+
+QByteArray ControllerModel::global_write(const FunctionRule &rule, QByteArrayView digits)
+{
+    auto value = (rule.access & GlobalWrite) ? parse_field(rule, digits) : std::nullopt;
+    if (value)
+        value = limit(rule, *value);
+    if (!value)
+        return with_error(QByteArray(1, rule.code));
+    switch (rule.code) {
+    case 'T':
+        for (int channel = 0; channel < link::CHANNEL_COUNT; ++channel)
+            store('T', channel, *value);
+        break;
+    case 'U':
+        if (*value == StoreFactory)
+            restore_factory();
+        save();
+        break;
+    default:
+        _fan_on = *value != 0;
+    }
+    return rule.code + field(*value);
+}
+
+qint64 ControllerModel::read(char code, int channel)
+{
+    switch (code) {
+    case 'J': // the idle input is not pulled low, so the logical level is just the inversion
+        return _channels[channel].value('I');
+    case 'N':
+        return is_lit(channel) ? 1 : 0;
+    case 'Q':
+        return current_sample_mv(channel);
+    default:
+        return _channels[channel].value(code);
+    }
+}
+
+void ControllerModel::store(char code, int channel, qint64 value)
+{
+    qint64 &stored = _channels[channel][code];
+    _unsaved = _unsaved || stored != value;
+    stored = value;
+}
+
+// Whether the channel is driving its light at the moment it is sampled: the master switch first,
+// then the signal source, and the mode only while the source is the trigger input (which idles).
+bool ControllerModel::is_lit(int channel)
+{
+    const Parameters &p = _channels[channel];
+    if (p.value('W') == SwitchOff)
+        return false;
+    switch (p.value('M')) {
+    case SourceOn:
+        return true;
+    case SourceTimer: {
+        const qint64 on_ms = whole_ms(p.value('O'));
+        const qint64 off_ms = whole_ms(p.value('P'));
+        return on_ms > 0 && (off_ms == 0 || qint64(_random.bounded(on_ms + off_ms)) < on_ms);
+    }
+    case SourceIn:
+        return p.value('T') == ModeSteady || (p.value('T') == ModeTrigger && read('J', channel) == 1);
+    default:
+        return false;
+    }
+}
+
+// The sampling pin follows the brightness while the channel is lit and reads a few millivolts of
+// offset while it is dark.
+qint64 ControllerModel::current_sample_mv(int channel)
+{
+    if (!is_lit(channel))
+        return _random.bounded(6);
+    const qint64 nominal = _channels[channel].value('L') * FULL_SCALE_MV / 255;
+    return qBound<qint64>(0, nominal + _random.bounded(-3, 4), FULL_SCALE_MV);
+}
+
+void ControllerModel::restore_factory()
+{
+    for (int channel = 0; channel < link::CHANNEL_COUNT; ++channel) {
+        for (const FunctionRule &rule : RULES) {
+            if (rule.factory)
+                store(rule.code, channel, *rule.factory);
+        }
+    }
+}
+
+void ControllerModel::save()
+{
+    _unsaved = false;
+    if (_state_file.isEmpty())
+        return;
+    QJsonArray channels;
+    for (const Parameters &parameters : _channels) {
+        QJsonObject values;
+        for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+            values.insert(QString(QLatin1Char(it.key())), it.value());
+        channels.append(values);
+    }
+    QSaveFile file(_state_file);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(QJsonDocument(QJsonObject{{QStringLiteral("channels"), channels}}).toJson()) < 0 ||
+        !file.commit()) {
+        qWarning("cannot save the parameters to %s: %s", qPrintable(_state_file),
+                 qPrintable(file.errorString()));
+    }
+}
+
+// A missing or damaged state file leaves the factory values, as a controller with a blank flash
+// would; each value is taken only when it lies in its function's range.
+void ControllerModel::load()
+{
+    QFile file(_state_file);
+    if (_state_file.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonArray channels = QJsonDocument::fromJson(file.readAll()).object().value(u"channels").toArray();
+    for (int channel = 0; channel < link::CHANNEL_COUNT && channel < channels.size(); ++channel) {
+        const QJsonObject values = channels.at(channel).toObject();
+        for (const FunctionRule &rule : RULES) {
+            const QJsonValue value = values.value(QString(QLatin1Char(rule.code)));
+            const qint64 number = value.toInteger(-1);
+            if (rule.factory && value.isDouble() && number >= rule.min && number <= rule.max)
+                store(rule.code, channel, number);
+        }
+    }
+}
+
+} // namespace lc::sim
