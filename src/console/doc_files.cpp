@@ -54,7 +54,8 @@ QString md_doc_path(const QString &base_dir)
 
 QString protocol_doc_path(const QString &base_dir)
 {
-    const QString vendor_folder_copy = joined(base_dir, u"../"_s + docs::VENDOR_FOLDER + u'/' + docs::PROTOCOL_DOC_NAME);
+    const QString vendor_folder_copy =
+        joined(base_dir, u"../"_s + docs::VENDOR_FOLDER + u'/' + docs::PROTOCOL_DOC_NAME);
     if (QFileInfo::exists(vendor_folder_copy))
         return vendor_folder_copy;
     return resource_path(docs::PROTOCOL_DOC_NAME, base_dir);
