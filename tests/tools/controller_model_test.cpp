@@ -113,6 +113,7 @@ void ControllerModelTest::frames_areAnsweredWithTheValueInEffect_data()
     QTest::newRow("U save") << QByteArray("SU0000#") << L{"U0000"};
     QTest::newRow("U factory restore") << QByteArray("SLA0100#SGB0100#SU0001#SLA#SGB#")
                                        << L{"LA0100", "GB0100", "U0001", "LA0255", "GB0001"};
+    QTest::newRow("U letter in global field") << QByteArray("SU00A1#") << L{"UXXXX"};
     QTest::newRow("U value refused") << QByteArray("SU0002#SU#") << L{"UXXXX", "UXXXX"};
     QTest::newRow("F on after power-up") << QByteArray("SF#") << L{"F0001"};
     QTest::newRow("F off") << QByteArray("SF0000#SF#") << L{"F0000", "F0000"};

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace lc::sim {
 
 namespace {
@@ -32,7 +34,8 @@ namespace {
 using link::TIMER_US_MAX;
 
 // Enumerated values and the brightness are refused when out of range; the timing values are
-// clamped. X has no stored value: it only acts. J, N and Q are measured, not stored.
+// clamped. X has no stored value: it only acts. J, N and Q are measured, not stored. K has no
+// documented factory value; not inverted is the safe one.
 const FunctionRule RULES[] = {
     {'L', Read | Write, 0, 255, false, 4, 255},
     {'W', Read | Write, 0, 1, false, 4, 0},
@@ -62,6 +65,7 @@ enum Mode : qint64 { ModeSteady = 0, ModeTrigger = 1, ModeStrobe = 2 };
 enum Store : qint64 { StoreSave = 0, StoreFactory = 1 };
 
 constexpr qint64 FULL_SCALE_MV = 3300;
+
 // The error form puts "XXXX" where the value would be.
 QByteArray with_error(QByteArray reply)
 {
@@ -91,7 +95,8 @@ bool is_digit(char byte)
 // function's width; the limits are applied after this.
 std::optional<qint64> parse_field(const FunctionRule &rule, QByteArrayView digits)
 {
-    if (digits.size() < 4 || digits.size() > rule.max_digits)
+    if (digits.size() < 4 || digits.size() > rule.max_digits ||
+        !std::all_of(digits.begin(), digits.end(), is_digit))
         return std::nullopt;
     return QByteArray(digits.data(), digits.size()).toLongLong();
 }
@@ -257,8 +262,11 @@ qint64 ControllerModel::read(char code, int channel)
 void ControllerModel::store(char code, int channel, qint64 value)
 {
     qint64 &stored = _channels[channel][code];
-    _unsaved = _unsaved || stored != value;
+    if (stored == value)
+        return;
     stored = value;
+    _unsaved = true;
+    ++_changes;
 }
 
 // Whether the channel is driving its light at the moment it is sampled: the master switch first,

@@ -37,6 +37,8 @@ public:
     // True after a parameter changed and until the next save; the device saves by itself
     // once it has been quiet for a while, which the owner times.
     bool has_unsaved_changes() const { return _unsaved; }
+    // Counts every change of a stored parameter, so the owner can tell a write from a read.
+    quint64 changes() const { return _changes; }
     void save();
 
 private:
@@ -57,6 +59,7 @@ private:
     std::array<Parameters, 4> _channels;
     bool _fan_on = true; // on after power-up, never saved
     bool _unsaved = false;
+    quint64 _changes = 0;
     QString _state_file;
     QRandomGenerator _random;
 };

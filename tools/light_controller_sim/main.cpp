@@ -15,7 +15,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
@@ -87,21 +89,30 @@ std::optional<Options> parse_options(const QCoreApplication &app, QString *error
     parser.addOptions({chunks, latency, noise, link, frames, flood, seed, state});
     parser.process(app);
 
+    // Every number must parse and lie within its bounds; the first one that does not is named.
+    QStringList invalid;
+    const auto number = [&](const QCommandLineOption &option, double low, double high) {
+        bool ok = false;
+        const double value = parser.value(option).toDouble(&ok);
+        if (!ok || value < low || value > high)
+            invalid.append(QStringLiteral("--") + option.names().constFirst());
+        return value;
+    };
     Options options;
-    bool latency_ok = false, noise_ok = false, flood_ok = false, seed_ok = true;
     const auto chunking = chunking_named(parser.value(chunks));
-    options.shape.latency_ms = parser.value(latency).toInt(&latency_ok);
-    options.shape.noise = parser.value(noise).toDouble(&noise_ok);
-    options.flood = parser.value(flood).toDouble(&flood_ok);
+    if (!chunking)
+        invalid.append(QStringLiteral("--chunks"));
+    options.shape.latency_ms = int(number(latency, 0, 60000));
+    options.shape.noise = number(noise, 0, 1);
+    options.flood = number(flood, 0, 1e6);
     options.seed_given = parser.isSet(seed);
     options.seed =
-        options.seed_given ? parser.value(seed).toUInt(&seed_ok) : QRandomGenerator::global()->generate();
+        options.seed_given ? quint32(number(seed, 0, UINT32_MAX)) : QRandomGenerator::global()->generate();
     options.link = parser.value(link);
     options.frames = parser.value(frames);
     options.state = parser.value(state);
-    if (!chunking || !latency_ok || options.shape.latency_ms < 0 || !noise_ok || options.shape.noise < 0 ||
-        options.shape.noise > 1 || !flood_ok || options.flood < 0 || !seed_ok) {
-        *error = QStringLiteral("invalid option value; see --help");
+    if (!invalid.isEmpty()) {
+        *error = QStringLiteral("invalid value for %1; see --help").arg(invalid.constFirst());
         return std::nullopt;
     }
     options.shape.chunking = *chunking;
@@ -146,12 +157,14 @@ bool serve_input(int master, ControllerModel &model, FrameLog &log, ReplyWriter 
             return true;
         if (size <= 0)
             return false;
+        const quint64 changes_before = model.changes();
         for (const Exchange &exchange : model.receive(QByteArrayView(buffer, size))) {
             log.record(exchange.piece);
             if (!exchange.reply.isEmpty())
                 writer.send(exchange.reply);
         }
-        if (model.has_unsaved_changes())
+        // Only a change restarts the quiet period; reads in between do not put the save off.
+        if (model.changes() != changes_before)
             autosave.start();
     }
 }
@@ -195,6 +208,7 @@ int main(int argc, char *argv[])
     QSocketNotifier input(terminal.master(), QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         if (!serve_input(terminal.master(), model, log, writer, autosave)) {
+            input.setEnabled(false);
             fail(QStringLiteral("the terminal failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
             QCoreApplication::exit(1);
         }
