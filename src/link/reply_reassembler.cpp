@@ -4,38 +4,44 @@
 
 #include <QScopeGuard>
 
+#include <bitset>
+
 namespace lc::link {
 
 namespace {
 
+constexpr qsizetype GLOBAL_DIGITS = 4;
 constexpr qsizetype WIDE_MAX_DIGITS = 8;
 
 // An X reply carries channel groups of its own ("XA0001"). Read as a continuation they would land
 // in the controls of the reply before it: a software trigger would show as brightness 1.
 constexpr char16_t GROUPED_SKIPPED_FUNC = u'X';
 
-QString func_class()
+// Asked for nearly every character received, so a table rather than a search of the code string.
+class CodeSet
 {
-    return QLatin1Char('[') + BACKFILL_FUNCS + QLatin1Char(']');
+public:
+    explicit CodeSet(const QString &codes)
+    {
+        for (const QChar code : codes)
+            _member.set(code.unicode());
+    }
+    bool contains(QChar c) const { return c.unicode() < _member.size() && _member.test(c.unicode()); }
+
+private:
+    std::bitset<128> _member;
+};
+
+const CodeSet &function_codes()
+{
+    static const CodeSet codes(BACKFILL_FUNCS);
+    return codes;
 }
 
-QString group()
+const CodeSet &wide_codes()
 {
-    return QStringLiteral("(?:[A-D][0-9]{4,8})");
-}
-
-// Text that may still grow into groups: complete groups, then at most a letter and some digits,
-// reaching the very end of the buffer.
-QString growing_groups()
-{
-    return group() + QStringLiteral("*(?:[A-D]?[0-9]{0,8})?\\z");
-}
-
-QRegularExpression compiled(const QString &pattern)
-{
-    QRegularExpression re(pattern);
-    re.optimize();
-    return re;
+    static const CodeSet codes(WIDE_FUNCS);
+    return codes;
 }
 
 bool is_channel_letter(QChar c)
@@ -46,6 +52,45 @@ bool is_channel_letter(QChar c)
 bool is_ascii_digit(QChar c)
 {
     return c >= u'0' && c <= u'9';
+}
+
+qsizetype digits_end(QStringView text, qsizetype from, qsizetype max_digits)
+{
+    const qsizetype limit = qMin(text.size(), from + max_digits);
+    qsizetype end = from;
+    while (end < limit && is_ascii_digit(text[end]))
+        ++end;
+    return end;
+}
+
+// End of the channel groups (a letter A to D and four to eight digits) that start at `from`, taken
+// greedily: each group takes up to eight digits and the run takes as many groups as follow.
+qsizetype groups_end(QStringView text, qsizetype from)
+{
+    qsizetype end = from;
+    while (end < text.size() && is_channel_letter(text[end])) {
+        const qsizetype stop = digits_end(text, end + 1, WIDE_MAX_DIGITS);
+        if (stop - (end + 1) < GLOBAL_DIGITS)
+            break;
+        end = stop;
+    }
+    return end;
+}
+
+// End of a global value (exactly four digits) right at `from`, or `from` when there is none.
+qsizetype global_end(QStringView text, qsizetype from)
+{
+    const qsizetype stop = digits_end(text, from, GLOBAL_DIGITS);
+    return stop - from == GLOBAL_DIGITS ? stop : from;
+}
+
+// Where no complete group starts at `from`: whether the rest of the buffer, a channel letter
+// and a few digits at most, could still grow into groups.
+bool may_grow_to_end(QStringView text, qsizetype from)
+{
+    if (from < text.size() && is_channel_letter(text[from]))
+        ++from;
+    return digits_end(text, from, WIDE_MAX_DIGITS) == text.size();
 }
 
 // The port may have cut a wide value after any of its first seven digits, so a last channel group
@@ -62,10 +107,7 @@ bool last_group_can_grow(QStringView segment)
 } // namespace
 
 ReplyReassembler::ReplyReassembler(Sink sink, Scheduler scheduler)
-    : _sink(std::move(sink)), _scheduler(std::move(scheduler)),
-      pat_multi(compiled(func_class() + group() + u'+')),
-      pat_glob(compiled(func_class() + QStringLiteral("[0-9]{4}"))), pat_cont(compiled(group() + u'+')),
-      pat_part(compiled(func_class() + growing_groups())), pat_cont_part(compiled(growing_groups()))
+    : _sink(std::move(sink)), _scheduler(std::move(scheduler))
 {
 }
 
@@ -86,7 +128,7 @@ void ReplyReassembler::_drain_responses(bool force)
     bool more = true;
     while (more && pos < _rx_accum.size()) {
         const QChar c = _rx_accum.at(pos);
-        if (BACKFILL_FUNCS.contains(c))
+        if (function_codes().contains(c))
             more = take_reply(pos, force);
         else if (_last_prefix && is_channel_letter(c))
             more = take_continuation(pos, force);
@@ -112,23 +154,21 @@ void ReplyReassembler::flush()
 
 bool ReplyReassembler::take_reply(qsizetype &pos, bool force)
 {
+    const qsizetype body = pos + 1;
     // Per-channel first, so "TA0001" is not mistaken for a global reply.
-    QRegularExpressionMatch match = match_at(pat_multi, pos);
-    if (!match.hasMatch())
-        match = match_at(pat_glob, pos);
-    if (!match.hasMatch()) {
-        if (match_at(pat_part, pos).hasMatch())
+    qsizetype end = groups_end(_rx_accum, body);
+    if (end == body)
+        end = global_end(_rx_accum, body);
+    if (end == body) {
+        if (may_grow_to_end(_rx_accum, body))
             return false;
         ++pos;
         return true;
     }
     const QChar func = _rx_accum.at(pos);
-    const qsizetype end = match.capturedEnd();
     const QStringView segment = QStringView(_rx_accum).sliced(pos, end - pos);
-    if (must_hold(func, segment, end, force)) {
-        _schedule_wide_flush();
+    if (held(func, segment, end, force))
         return false;
-    }
     pos = end;
     if (is_channel_letter(segment[1]))
         _last_prefix = func;
@@ -140,21 +180,18 @@ bool ReplyReassembler::take_reply(qsizetype &pos, bool force)
 
 bool ReplyReassembler::take_continuation(qsizetype &pos, bool force)
 {
-    const QRegularExpressionMatch match = match_at(pat_cont, pos);
-    if (!match.hasMatch()) {
-        if (match_at(pat_cont_part, pos).hasMatch())
+    const qsizetype end = groups_end(_rx_accum, pos);
+    if (end == pos) {
+        if (may_grow_to_end(_rx_accum, pos))
             return false;
         ++pos;
         _last_prefix.reset();
         return true;
     }
     const QChar func = *_last_prefix;
-    const qsizetype end = match.capturedEnd();
     const QStringView groups = QStringView(_rx_accum).sliced(pos, end - pos);
-    if (must_hold(func, groups, end, force)) {
-        _schedule_wide_flush();
+    if (held(func, groups, end, force))
         return false;
-    }
     pos = end;
     _sink(func + groups.toString());
     return true;
@@ -167,15 +204,12 @@ void ReplyReassembler::drop_char(qsizetype &pos)
     ++pos;
 }
 
-QRegularExpressionMatch ReplyReassembler::match_at(const QRegularExpression &pattern, qsizetype pos) const
+bool ReplyReassembler::held(QChar func, QStringView groups, qsizetype end, bool force)
 {
-    return pattern.match(_rx_accum, pos, QRegularExpression::NormalMatch,
-                         QRegularExpression::AnchorAtOffsetMatchOption);
-}
-
-bool ReplyReassembler::must_hold(QChar func, QStringView groups, qsizetype end, bool force) const
-{
-    return !force && WIDE_FUNCS.contains(func) && end == _rx_accum.size() && last_group_can_grow(groups);
+    if (force || !wide_codes().contains(func) || end != _rx_accum.size() || !last_group_can_grow(groups))
+        return false;
+    _schedule_wide_flush();
+    return true;
 }
 
 void ReplyReassembler::trim()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QRegularExpression>
 #include <QString>
 
 #include <functional>
@@ -48,8 +47,8 @@ private:
     bool take_continuation(qsizetype &pos, bool force);
     void drop_char(qsizetype &pos);
 
-    QRegularExpressionMatch match_at(const QRegularExpression &pattern, qsizetype pos) const;
-    bool must_hold(QChar func, QStringView groups, qsizetype end, bool force) const;
+    // Whether a segment ending at `end` stays in the buffer under the hold (arming it if need be).
+    bool held(QChar func, QStringView groups, qsizetype end, bool force);
     void trim();
 
     Sink _sink;
@@ -58,12 +57,6 @@ private:
     QString _rx_accum;
     std::optional<QChar> _last_prefix;
     bool _wide_pending = false;
-
-    const QRegularExpression pat_multi;
-    const QRegularExpression pat_glob;
-    const QRegularExpression pat_cont;
-    const QRegularExpression pat_part;
-    const QRegularExpression pat_cont_part;
 };
 
 } // namespace lc::link
