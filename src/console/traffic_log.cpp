@@ -18,20 +18,21 @@ TrafficLog::TrafficLog(QWidget *parent) : QPlainTextEdit(parent)
     setCursorWidth(2);
     const int line_height = fontMetrics().lineSpacing();
     setMinimumHeight(line_height * 14 + 2 * frameWidth() + 8);
+    _flush_timer.setSingleShot(true);
+    _flush_timer.setInterval(FLUSH_MS);
+    connect(&_flush_timer, &QTimer::timeout, this, &TrafficLog::flush_pending);
 }
 
 void TrafficLog::append_text(const QString &text)
 {
     _pending += text;
-    if (_flush_queued)
-        return;
-    _flush_queued = true;
-    QMetaObject::invokeMethod(this, &TrafficLog::flush_pending, Qt::QueuedConnection);
+    if (!_flush_timer.isActive())
+        _flush_timer.start();
 }
 
 void TrafficLog::flush_pending()
 {
-    _flush_queued = false;
+    _flush_timer.stop();
     if (_pending.isEmpty())
         return;
     QTextCursor end(document());
@@ -51,6 +52,7 @@ QString TrafficLog::full_text()
 void TrafficLog::clear_all()
 {
     _pending.clear();
+    _flush_timer.stop();
     clear();
 }
 
