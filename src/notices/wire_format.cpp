@@ -47,15 +47,16 @@ static std::optional<qint64> integer_from_text(const QString &text)
 
 std::optional<qint64> json_integer(const Json &value)
 {
-    if (value.is_number_integer()) {
-        return value.get<qint64>();
-    }
+    // Checked before is_number_integer(), which is true for unsigned numbers as well.
     if (value.is_number_unsigned()) {
         const auto number = value.get<quint64>();
         if (number > quint64(std::numeric_limits<qint64>::max())) {
             return std::nullopt;
         }
         return qint64(number);
+    }
+    if (value.is_number_integer()) {
+        return value.get<qint64>();
     }
     if (value.is_number_float()) {
         const double whole = std::trunc(value.get<double>());
@@ -84,7 +85,8 @@ Json parse_json(const QByteArray &utf8)
         throw BridgeError("not valid JSON: starts with a byte-order mark");
     }
     const auto limit_depth = [](int depth, Json::parse_event_t, Json &) {
-        if (depth > JSON_MAX_DEPTH) {
+        // The outermost value is depth 0.
+        if (depth >= JSON_MAX_DEPTH) {
             throw BridgeError("not valid JSON: nested deeper than " + std::to_string(JSON_MAX_DEPTH));
         }
         return true;
