@@ -1,6 +1,6 @@
 // Throughput of the reply reassembler alone: a mixed reply stream cut into random pieces, as the
-// port delivers it, fed through append(). Prints the best of several runs in MB/s.
-// Goal: at least 50 MB/s on one core.
+// port delivers it, fed through append(). Prints the best of several runs in MB/s of processor
+// time, so other work on a shared machine does not count. Goal: at least 50 MB/s on one core.
 
 #include "link/protocol.h"
 #include "link/reply_reassembler.h"
@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 using namespace lc::link;
@@ -60,7 +61,8 @@ QStringList random_pieces(QRandomGenerator &rng)
 
 struct RunResult
 {
-    double seconds;
+    double cpu_seconds;
+    double wall_seconds;
     qint64 segments;
 };
 
@@ -68,12 +70,14 @@ RunResult run_once(const QStringList &pieces)
 {
     qint64 segments = 0;
     std::function<void()> pending_hold;
-    ReplyReassembler reassembler([&](const QString &) { ++segments; },
-                                 [&](int, std::function<void()> callback) { pending_hold = std::move(callback); });
+    ReplyReassembler reassembler(
+        [&](const QString &) { ++segments; },
+        [&](int, std::function<void()> callback) { pending_hold = std::move(callback); });
 
     qsizetype since_hold = 0;
-    QElapsedTimer timer;
-    timer.start();
+    QElapsedTimer wall;
+    wall.start();
+    const std::clock_t cpu_start = std::clock();
     for (const QString &piece : pieces) {
         reassembler.append(piece);
         if (!pending_hold)
@@ -86,7 +90,7 @@ RunResult run_once(const QStringList &pieces)
     }
     if (pending_hold)
         pending_hold();
-    return {timer.nsecsElapsed() / 1e9, segments};
+    return {double(std::clock() - cpu_start) / CLOCKS_PER_SEC, wall.nsecsElapsed() / 1e9, segments};
 }
 
 } // namespace
@@ -99,17 +103,18 @@ int main()
     for (const QString &piece : pieces)
         chars += piece.size();
 
-    RunResult best{1e9, 0};
+    RunResult best{1e9, 1e9, 0};
     for (int run = 0; run < RUNS; ++run) {
         const RunResult result = run_once(pieces);
-        if (result.seconds < best.seconds)
+        if (result.cpu_seconds < best.cpu_seconds)
             best = result;
     }
-    const double mb_per_s = chars / best.seconds / 1e6;
+    const double mb_per_s = chars / best.cpu_seconds / 1e6;
     std::printf("reassembler: %lld chars in %lld pieces (1-%d chars), %lld segments\n",
                 static_cast<long long>(chars), static_cast<long long>(pieces.size()), MAX_PIECE,
                 static_cast<long long>(best.segments));
-    std::printf("best of %d: %.3f s, %.1f MB/s, %.2f M segments/s (goal >= 50 MB/s)\n", RUNS, best.seconds,
-                mb_per_s, best.segments / best.seconds / 1e6);
+    std::printf(
+        "best of %d: %.3f s processor (%.3f s wall), %.1f MB/s, %.2f M segments/s (goal >= 50 MB/s)\n", RUNS,
+        best.cpu_seconds, best.wall_seconds, mb_per_s, best.segments / best.cpu_seconds / 1e6);
     return 0;
 }
