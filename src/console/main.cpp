@@ -35,8 +35,11 @@ void inject_requested_fault()
     const QString fault = qEnvironmentVariable("LIGHT_CONTROLLER_FAULT");
     if (fault == QLatin1String("build"))
         throw std::runtime_error("injected failure while building the window");
-    if (fault.startsWith(QLatin1String("exit:")))
-        throw ExitRequest{fault.mid(5).toInt()};
+    if (fault.startsWith(QLatin1String("exit:"))) {
+        // From a handler once the window is up, as window code would ask for it.
+        const int status = fault.mid(5).toInt();
+        QTimer::singleShot(0, [status] { throw ExitRequest{status}; });
+    }
     if (fault == QLatin1String("handler")) {
         QTimer::singleShot(0, [] { throw std::runtime_error("injected failure in a handler"); });
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });

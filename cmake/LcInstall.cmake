@@ -1,0 +1,42 @@
+# Install layout. Everything the executable looks for is found relative to it, so an installed
+# tree can be moved: the serial module beside the executable, the documents in the shipped-docs
+# folder (share/light_controller/docs beside bin/, or docs/ beside the executable on Windows).
+include(GNUInstallDirs)
+
+if(WIN32)
+    set(LC_DOCS_INSTALL_DIR ${CMAKE_INSTALL_BINDIR}/docs)
+else()
+    set(LC_DOCS_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/light_controller/docs)
+endif()
+
+install(TARGETS light_controller_gui RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS light_controller_serial LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR}
+                                        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${LC_DOCS_INSTALL_DIR})
+
+if(UNIX AND NOT APPLE)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/light_controller_gui.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/light_controller_gui.svg
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+endif()
+
+if(WIN32)
+    # Copies Qt's DLLs and plugins beside the executable (windeployqt under the hood).
+    qt_generate_deploy_app_script(TARGET light_controller_gui FILENAME_VARIABLE lc_deploy_script
+                                  NO_UNSUPPORTED_PLATFORM_ERROR)
+    install(SCRIPT ${lc_deploy_script})
+endif()
+
+# Debian package: cpack -G DEB in a release build folder.
+set(CPACK_PACKAGE_NAME light-controller-console)
+set(CPACK_PACKAGE_VENDOR "light controller console developers")
+set(CPACK_PACKAGE_CONTACT "light controller console developers <devnull@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Debug and configuration console for a four-channel light controller")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6network6 (>= 6.4), libqt6serialport6 (>= 6.4), qt6-qpa-plugins, libstdc++6, libc6")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
+include(CPack)
