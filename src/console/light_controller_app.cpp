@@ -1,6 +1,9 @@
 #include "console/light_controller_app.h"
 
+#include "console/advanced_panel.h"
+#include "console/channel_panel.h"
 #include "console/command_bar.h"
+#include "console/current_monitor_panel.h"
 #include "console/dialogs.h"
 #include "console/look.h"
 #include "console/read_only_combo.h"
@@ -20,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace lc::console {
@@ -39,7 +43,9 @@ QStringList extra_ports_from_environment()
 
 LightControllerApp::LightControllerApp(std::unique_ptr<link::SerialLink> comm, Dialogs *dialogs,
                                        QWidget *parent)
-    : QMainWindow(parent), _comm(std::move(comm)), _dialogs(dialogs)
+    : QMainWindow(parent), _comm(std::move(comm)), _dialogs(dialogs),
+      _reassembler([this](const QString &segment) { _dispatcher._apply_response(segment); },
+                   [this](int ms, std::function<void()> callback) { QTimer::singleShot(ms, this, callback); })
 {
     setWindowTitle(texts::WINDOW_TITLE);
     resize(1280, 880);
@@ -60,10 +66,14 @@ void LightControllerApp::build_ui()
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(_build_serial_row());
+    QWidget *serial_row = _build_serial_row();
+    QWidget *status_bar = _build_status_bar();
+    monitor = new CurrentMonitorPanel(central, this);
     _build_scroll_area();
+    column->addWidget(serial_row);
     column->addWidget(canvas, 1);
-    column->addWidget(_build_status_bar());
+    column->addWidget(monitor);
+    column->addWidget(status_bar);
     setCentralWidget(central);
 
     auto *panels = new QVBoxLayout(content);
@@ -136,6 +146,8 @@ QWidget *LightControllerApp::_build_channel_frame()
 {
     auto *frame = new QGroupBox(texts::CHANNELS_GROUP, content);
     new QGridLayout(frame);
+    for (int idx = 0; idx < link::CHANNEL_COUNT; ++idx)
+        ch_panels.append(new ChannelPanel(frame, idx, this));
     return frame;
 }
 
@@ -145,7 +157,9 @@ QWidget *LightControllerApp::_build_bottom_halves()
     auto *row = new QHBoxLayout(halves);
     row->setContentsMargins(0, 0, 0, 0);
     adv_frame = new QGroupBox(texts::ADVANCED_GROUP, halves);
-    new QVBoxLayout(adv_frame);
+    auto *adv_fill = new QVBoxLayout(adv_frame);
+    adv = new AdvancedPanel(adv_frame, this);
+    adv_fill->addWidget(adv);
     log_frame = static_cast<QGroupBox *>(_build_log_frame());
     // Ignored horizontal size hints and equal stretch keep the two halves equal at every width,
     // whatever their contents ask for.
@@ -239,6 +253,7 @@ void LightControllerApp::_toggle_conn()
 {
     if (_comm->is_connected()) {
         _comm->disconnect();
+        monitor->stop_auto();
         _show_closed_state();
         _log(texts::LOG_DISCONNECTED + QLatin1Char('\n'));
         return;
@@ -282,12 +297,52 @@ void LightControllerApp::_handle_recv(const QString &data)
     _log(texts::LOG_RX + shown + QLatin1Char('\n'));
     if (shown.isEmpty())
         return;
-    _rx_accum += data;
+    _reassembler.append(data);
 }
 
 void LightControllerApp::read_all_brightness()
 {
     _command_bar->read_all_brightness();
+}
+
+int LightControllerApp::channel_count() const
+{
+    return static_cast<int>(ch_panels.size());
+}
+
+void LightControllerApp::set_brightness(int idx, qint64 value)
+{
+    ch_panels.at(idx)->set_brightness(value);
+}
+
+void LightControllerApp::set_on(int idx, bool on)
+{
+    ch_panels.at(idx)->set_on(on);
+}
+
+void LightControllerApp::set_mode(int idx, qint64 mode)
+{
+    ch_panels.at(idx)->set_mode(mode);
+}
+
+void LightControllerApp::set_global_mode(const QString &mode_name)
+{
+    _command_bar->set_gmode(mode_name);
+}
+
+void LightControllerApp::set_fan(bool on)
+{
+    adv->set_fan(on);
+}
+
+void LightControllerApp::backfill(QChar func, int idx, qint64 value)
+{
+    adv->backfill(func, idx, value);
+}
+
+void LightControllerApp::set_mv(int idx, qint64 mv)
+{
+    monitor->set_mv(idx, mv);
 }
 
 QString LightControllerApp::log_text() const

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "link/reply_dispatcher.h"
+#include "link/reply_reassembler.h"
+#include "link/reply_targets.h"
 #include "link/serial_link.h"
 
+#include <QList>
 #include <QMainWindow>
 
 #include <memory>
@@ -15,15 +19,19 @@ class QWidget;
 
 namespace lc::console {
 
+class AdvancedPanel;
+class ChannelPanel;
 class CommandBar;
+class CurrentMonitorPanel;
 class Dialogs;
 class ReadOnlyCombo;
 class TrafficLog;
 class WheelScroller;
 
 // The main window and owner of everything in it: the serial link, the panels, the traffic log
-// and the receive path. Every control sends through send_cmd.
-class LightControllerApp : public QMainWindow
+// and the receive path. Every control sends through send_cmd; replies reach the panels through
+// the reassembler and the dispatcher, which only ever change what is shown.
+class LightControllerApp : public QMainWindow, private link::ReplyTargets
 {
     Q_OBJECT
 
@@ -45,6 +53,7 @@ public:
     void read_all_brightness();
 
     link::SerialLink *comm() const { return _comm.get(); }
+    link::ReplyReassembler &reassembler() { return _reassembler; }
     Dialogs *dialogs() const { return _dialogs; }
     CommandBar *command_bar() const { return _command_bar; }
     TrafficLog *text_log() const { return _text_log; }
@@ -58,8 +67,20 @@ public:
     QWidget *content = nullptr;
     QGroupBox *adv_frame = nullptr;
     QGroupBox *log_frame = nullptr;
+    QList<ChannelPanel *> ch_panels;
+    AdvancedPanel *adv = nullptr;
+    CurrentMonitorPanel *monitor = nullptr;
 
 private:
+    int channel_count() const override;
+    void set_brightness(int idx, qint64 value) override;
+    void set_on(int idx, bool on) override;
+    void set_mode(int idx, qint64 mode) override;
+    void set_global_mode(const QString &mode_name) override;
+    void set_fan(bool on) override;
+    void backfill(QChar func, int idx, qint64 value) override;
+    void set_mv(int idx, qint64 mv) override;
+
     void build_ui();
     QWidget *_build_serial_row();
     QWidget *_build_status_bar();
@@ -75,7 +96,8 @@ private:
     TrafficLog *_text_log = nullptr;
     QLabel *_status_label = nullptr;
     WheelScroller *_wheel = nullptr;
-    QString _rx_accum;
+    link::ReplyDispatcher _dispatcher{*this};
+    link::ReplyReassembler _reassembler;
 };
 
 // Device paths named in LIGHT_CONTROLLER_EXTRA_PORTS (separated like PATH entries), appended to

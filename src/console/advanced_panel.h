@@ -1,0 +1,106 @@
+#pragma once
+
+#include "link/protocol.h"
+
+#include <QHash>
+#include <QTabWidget>
+
+#include <array>
+#include <functional>
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace lc::console {
+
+class LightControllerApp;
+class ReadOnlyCombo;
+
+// The notebook of per-channel trigger, IO, timer and burst parameters, the fan and the system
+// commands. Buttons send through the window, one command at a time in a fixed order; backfill and
+// set_fan only show what the controller reported and never send.
+class AdvancedPanel : public QTabWidget
+{
+    Q_OBJECT
+
+public:
+    AdvancedPanel(QWidget *parent, LightControllerApp *app);
+
+    // Writes a reply value into the control of row idx that shows func; a value that a selector's
+    // code table does not name, or a function no control shows, changes nothing.
+    void backfill(QChar func, int idx, qint64 value);
+    void set_fan(bool on);
+
+    // A bad number field throws NumberFieldError: the commands before it stay sent.
+    void _apply_trigger(int idx);
+    void _read_trigger(int idx);
+    void _read_all_trigger();
+    void _read_all_levels();
+    void _apply_io(int idx);
+    void _read_io(int idx);
+    void _apply_timer(int idx);
+    void _read_timer(int idx);
+    void _apply_burst(int idx);
+    void _soft_trigger(int idx);
+
+    struct TriggerRow
+    {
+        QLineEdit *debounce;
+        QLineEdit *delay;
+        ReadOnlyCombo *invert;
+        QLabel *level;
+    };
+    struct IoRow
+    {
+        ReadOnlyCombo *invert;
+        ReadOnlyCombo *source;
+        QLabel *output;
+    };
+    struct TimerRow
+    {
+        QLineEdit *duration;
+        QLineEdit *delay;
+    };
+    struct BurstRow
+    {
+        QLineEdit *count;
+        ReadOnlyCombo *source;
+        ReadOnlyCombo *edge;
+    };
+
+    std::array<TriggerRow, link::CHANNEL_COUNT> trig_widgets{};
+    std::array<IoRow, link::CHANNEL_COUNT> io_widgets{};
+    std::array<TimerRow, link::CHANNEL_COUNT> timer_widgets{};
+    std::array<BurstRow, link::CHANNEL_COUNT> burst_widgets{};
+    QPushButton *btn_fan_on = nullptr;
+    QPushButton *btn_fan_off = nullptr;
+    QPushButton *btn_fan_read = nullptr;
+    QLabel *lbl_fan = nullptr;
+
+private:
+    class ChannelRow;
+    using ShowValue = std::function<void(qint64 value)>;
+
+    QWidget *_make_grid_frame(const QString &title);
+    QGridLayout *_build_channel_tab(const QString &title, const QStringList &headers,
+                                    const std::function<void(ChannelRow &row)> &build_row);
+    void _build_trigger_tab();
+    void _build_io_tab();
+    void _build_timer_tab();
+    void _build_burst_tab();
+    void _build_fan_tab();
+    void _build_system_tab();
+    QPushButton *_button(QWidget *parent, const QString &text, int width_chars, std::function<void()> action);
+
+    void _send_value(QChar func, int idx, const QString &field);
+    void _send_number_field(QChar func, int idx, const QString &entry_text);
+    void _read(int idx, QStringView funcs);
+    void _read_all(QStringView funcs);
+
+    LightControllerApp *app;
+    QHash<QChar, std::array<ShowValue, link::CHANNEL_COUNT>> _backfill_targets;
+};
+
+} // namespace lc::console

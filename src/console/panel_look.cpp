@@ -1,0 +1,27 @@
+#include "console/panel_look.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace lc::console {
+
+void set_text_colour(QWidget *widget, const char *colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, QColor(QLatin1String(colour)));
+    widget->setPalette(palette);
+}
+
+void show_if_changed(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+void show_if_changed(QLineEdit *entry, const QString &text)
+{
+    if (entry->text() != text)
+        entry->setText(text);
+}
+
+} // namespace lc::console

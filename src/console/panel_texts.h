@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QString>
+
+// Texts of the channel panels, the advanced notebook and the current monitor.
+namespace lc::console::panel_texts {
+
+// Channel panel
+inline const QString CHANNEL_TITLE = QStringLiteral("通道 %1 (%2)");
+inline const QString SWITCH_ON = QStringLiteral("开启");
+inline const QString BRIGHTNESS = QStringLiteral("亮度:");
+inline const QString SET_BRIGHTNESS = QStringLiteral("设置亮度");
+inline const QString MODE = QStringLiteral("模式:");
+
+// Advanced notebook
+inline const QString TAB_TRIGGER = QStringLiteral("触发设置");
+inline const QString TAB_IO = QStringLiteral("IO设置");
+inline const QString TAB_TIMER = QStringLiteral("定时设置");
+inline const QString TAB_BURST = QStringLiteral("Burst设置");
+inline const QString TAB_FAN = QStringLiteral("风扇");
+inline const QString TAB_SYSTEM = QStringLiteral("系统管理");
+
+inline const QString ROW_LABEL = QStringLiteral("CH%1(%2)");
+inline const QString HEAD_CHANNEL = QStringLiteral("通道");
+inline const QString HEAD_DEBOUNCE = QStringLiteral("去抖(ms)");
+inline const QString HEAD_TRIGGER_DELAY = QStringLiteral("延时(ms)");
+inline const QString HEAD_LEVEL_INVERT = QStringLiteral("电平反转");
+inline const QString HEAD_LEVEL = QStringLiteral("当前电平");
+inline const QString HEAD_OUTPUT_INVERT = QStringLiteral("输出反转");
+inline const QString HEAD_IO_SOURCE = QStringLiteral("信号源");
+inline const QString HEAD_OUTPUT = QStringLiteral("输出电平");
+inline const QString HEAD_DURATION = QStringLiteral("持续时间(us)");
+inline const QString HEAD_TIMER_DELAY = QStringLiteral("延迟时间(us)");
+inline const QString HEAD_COUNT = QStringLiteral("计数值");
+inline const QString HEAD_BURST_SOURCE = QStringLiteral("触发源");
+inline const QString HEAD_EDGE = QStringLiteral("触发边沿");
+inline const QString HEAD_ACTIONS = QStringLiteral("操作");
+
+inline const QString APPLY = QStringLiteral("设置");
+inline const QString READ = QStringLiteral("读取");
+inline const QString SOFT_TRIGGER = QStringLiteral("软触发");
+inline const QString READ_ALL_TRIGGER = QStringLiteral("读取全部触发参数");
+inline const QString READ_ALL_LEVELS = QStringLiteral("读取全部电平");
+inline const QString NOT_READ_VALUE = QStringLiteral("-");
+
+inline const QString FAN = QStringLiteral("散热风扇");
+inline const QString FAN_ON = QStringLiteral("开");
+inline const QString FAN_OFF = QStringLiteral("关");
+inline const QString FAN_READ = QStringLiteral("读取状态");
+inline const QString FAN_UNKNOWN = QStringLiteral("未知");
+inline const QString FAN_RUNNING = QStringLiteral("运行中");
+inline const QString FAN_STOPPED = QStringLiteral("已停止");
+inline const QString FAN_NOTE =
+    QStringLiteral("风扇状态只存在于运行时: 不写 Flash, SU0001# 恢复默认也不改它, 断电重启按默认开启\n"
+                   "各通道电流读数与换算系数在窗口下方\"通道电流监测\"容器");
+
+inline const QString CHANNEL_INFO = QStringLiteral("通道信息");
+inline const QString READ_CHANNEL_COUNT = QStringLiteral("读取通道数量 (SZ)");
+inline const QString PARAMETERS = QStringLiteral("参数管理");
+inline const QString SAVE_PARAMETERS = QStringLiteral("保存参数 (SU0000)");
+inline const QString RESTORE_DEFAULTS = QStringLiteral("恢复默认 (SU0001)");
+inline const QString READ_EVERYTHING = QStringLiteral("全参数读取");
+inline const QString READ_ALL_BRIGHTNESS = QStringLiteral("读取全部亮度");
+inline const QString READ_ALL_DEBOUNCE = QStringLiteral("读取全部去抖");
+inline const QString READ_ALL_DELAY = QStringLiteral("读取全部延时");
+inline const QString READ_ALL_IO = QStringLiteral("读取全部IO");
+inline const QString READ_ALL_TIMER = QStringLiteral("读取全部定时");
+
+// Current monitor
+inline const QString MONITOR_TITLE = QStringLiteral("通道电流监测 (SQ)");
+inline const QString CELL_TITLE = QStringLiteral("CH%1 (%2)");
+inline const QString NO_CURRENT = QStringLiteral("—");
+inline const QString NOT_SAMPLED = QStringLiteral("未读取");
+inline const QString SAMPLED_MV = QStringLiteral("采样 %1 mV");
+inline const QString MA_SUFFIX = QStringLiteral(" mA");
+inline const QString FACTOR_INVALID = QStringLiteral("系数无效");
+inline const QString READ_ALL_CURRENT = QStringLiteral("读取全部电流");
+inline const QString AUTO_REFRESH = QStringLiteral("自动刷新(1s)");
+inline const QString FACTOR_LABEL = QStringLiteral("换算系数(mA/mV):");
+inline const QString DEFAULT_FACTOR = QStringLiteral("1.000");
+inline const QString RECOMPUTE = QStringLiteral("重算");
+inline const QString MONITOR_NOTE =
+    QStringLiteral("固件 SQ 回的是采样引脚电压(mV), 电流 = mV × 系数; 系数按实际采样电阻与放大倍数标定; "
+                   "灯灭时的 0~3mV 是噪声本底(1个ADC码≈0.81mV), 末位跳属正常");
+
+} // namespace lc::console::panel_texts
