@@ -11,4 +11,6 @@ enum class DocLineStyle { none, title, sec, sub };
 // from the line after it, so the texts stay readable as plain text in the source.
 QList<DocLineStyle> doc_line_styles(const QStringList &lines);
 
+bool is_ruler_line(const QString &line);
+
 } // namespace lc::console

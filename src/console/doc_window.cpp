@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlockFormat>
 #include <QTextBrowser>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -68,6 +69,27 @@ QTextCharFormat format_for(DocLineStyle style, const QFont &base_font)
     return char_format(base_font, 0, false, TEXT_COLOUR);
 }
 
+// CJK faces draw "═" at full width, so a ruler of 64 would wrap even at the default size; Latin
+// monospace faces draw it at half width. In a window narrower than that, the ruler is cut at the
+// right edge rather than wrapped into a second, shorter ruler.
+void shape_as_ruler(QTextCharFormat &format, QTextBlockFormat &block)
+{
+    format.setFontFamilies({QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"),
+                            QStringLiteral("Courier New"), QStringLiteral("monospace")});
+    block.setNonBreakableLines(true);
+}
+
+// Inserted as plain text with a char format: nothing in a line is ever read as markup.
+void insert_line(QTextCursor &cursor, const QString &line, DocLineStyle style, const QFont &base_font)
+{
+    QTextCharFormat format = format_for(style, base_font);
+    QTextBlockFormat block;
+    if (is_ruler_line(line))
+        shape_as_ruler(format, block);
+    cursor.setBlockFormat(block);
+    cursor.insertText(line + u'\n', format);
+}
+
 void set_text_margins(QTextDocument *document)
 {
     document->setDocumentMargin(0);
@@ -127,6 +149,7 @@ void DocWindow::_build_text(const QString &text, const QFont &base_font)
     text_doc = new QTextBrowser(this);
     text_doc->setOpenLinks(false);
     text_doc->setLineWrapMode(QTextEdit::WidgetWidth);
+    text_doc->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text_doc->setFont(base_font);
     QPalette colours = text_doc->palette();
     colours.setColor(QPalette::Base, Qt::white);
@@ -137,12 +160,11 @@ void DocWindow::_build_text(const QString &text, const QFont &base_font)
     document->setUndoRedoEnabled(false);
     set_text_margins(document);
 
-    // Inserted as plain text with char formats: nothing in a line is ever read as markup.
     const QStringList lines = text.split(u'\n');
     const QList<DocLineStyle> styles = doc_line_styles(lines);
     QTextCursor cursor(document);
     for (qsizetype i = 0; i < lines.size(); ++i)
-        cursor.insertText(lines.at(i) + u'\n', format_for(styles.at(i), base_font));
+        insert_line(cursor, lines.at(i), styles.at(i), base_font);
 
     text_doc->moveCursor(QTextCursor::Start);
     text_doc->verticalScrollBar()->setValue(0);

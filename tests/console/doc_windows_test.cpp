@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextLayout>
 
 using namespace lc::console;
 using namespace lc::console::docs;
@@ -112,6 +113,7 @@ private slots:
     void helpAndProtocol_areIndependentWindows();
     void text_isStyledByLineAndNeverReadAsMarkup();
     void docButton_handsManualToSystemOverItsWindow();
+    void rulers_stayOneLineAtMinimumWidth();
 
     void resourcePath_prefersCopyBesideExecutable_data();
     void resourcePath_prefersCopyBesideExecutable();
@@ -254,6 +256,23 @@ void DocWindowsTest::docButton_handsManualToSystemOverItsWindow()
         QVERIFY(dialogs.opened.first().endsWith(MD_DOC_NAME));
         QVERIFY(dialogs.boxes.isEmpty());
     }
+}
+
+void DocWindowsTest::rulers_stayOneLineAtMinimumWidth()
+{
+    DocWindow *protocol = open_protocol();
+    protocol->resize(protocol->minimumSize());
+    QVERIFY(QTest::qWaitForWindowExposed(protocol));
+
+    int rulers = 0;
+    for (QTextBlock block = protocol->text_view()->document()->begin(); block.isValid();
+         block = block.next()) {
+        if (!block.text().startsWith(u'═'))
+            continue;
+        ++rulers;
+        QTRY_COMPARE(block.layout()->lineCount(), 1);
+    }
+    QVERIFY(rulers > 0);
 }
 
 void DocWindowsTest::resourcePath_prefersCopyBesideExecutable_data()
