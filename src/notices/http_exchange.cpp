@@ -91,14 +91,15 @@ HopResult send_one(QNetworkAccessManager &manager, const HttpCall &call, const Q
     QNetworkReply *reply = call.json_body ? manager.post(request, *call.json_body) : manager.get(request);
     Stop stop = Stop::None;
     HopResult hop;
+    QEventLoop loop;
+    // Aborting inside the reply's own signal makes Qt report the error twice; leave the loop and
+    // abort from outside.
     const auto abort_for = [&](Stop reason) {
         if (stop == Stop::None) {
             stop = reason;
-            reply->abort();
+            loop.quit();
         }
     };
-
-    QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     // Headers decide early: an error status's body is never read, an oversized body never fetched.
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
@@ -125,6 +126,9 @@ HopResult send_one(QNetworkAccessManager &manager, const HttpCall &call, const Q
     guard.start(std::max<qint64>(1, deadline.remainingTime()));
     if (!reply->isFinished()) {
         loop.exec();
+    }
+    if (!reply->isFinished()) {
+        reply->abort();
     }
 
     switch (stop) {
@@ -158,13 +162,21 @@ HttpOutcome refused(const HttpOutcome &answer, const QString &why)
     return outcome;
 }
 
+HttpOutcome failed(const QString &why)
+{
+    return HttpOutcome{{}, why, std::nullopt};
+}
+
 } // namespace
 
 HttpOutcome http_exchange(const HttpCall &call)
 {
+    // The network manager would also read file: and data: URLs; a notice service is on the web.
+    if (!is_web_scheme(call.url)) {
+        return failed(QStringLiteral("URL scheme \"%1\" is neither http nor https").arg(call.url.scheme()));
+    }
     if (call.timeout_s <= 0) {
-        return HttpOutcome{
-            {}, QStringLiteral("time-out %1 s is not positive").arg(seconds_text(call.timeout_s)), {}};
+        return failed(QStringLiteral("time-out %1 s is not positive").arg(seconds_text(call.timeout_s)));
     }
     const QDeadlineTimer deadline(qint64(to_milliseconds(call.timeout_s * WHOLE_CALL_TIMEOUTS)));
     QNetworkAccessManager manager;

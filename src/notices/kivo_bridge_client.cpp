@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 namespace lc::notices {
 
@@ -43,8 +44,10 @@ Json answer_json(const QByteArray &body)
     if (body.isEmpty()) {
         return Json::object();
     }
-    // Invalid UTF-8 becomes U+FFFD instead of failing the whole answer.
-    return parse_json(QString::fromUtf8(body).toUtf8());
+    // Invalid UTF-8 becomes U+FFFD instead of failing the whole answer. The BOM is kept, unlike
+    // QString::fromUtf8 does, so that parse_json can refuse it.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return parse_json(QString(decoder(body)).toUtf8());
 }
 
 const Json &require_object(const Json &answer, const char *operation)

@@ -1,6 +1,7 @@
 #include "local_http_server.h"
 
 #include <QSslSocket>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -147,7 +148,26 @@ void LocalHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
         reply += name + ": " + value + "\r\n";
     }
     reply += "Content-Length: " + QByteArray::number(scripted.body.size()) + "\r\nConnection: close\r\n\r\n";
-    reply += scripted.body;
-    socket->write(reply);
+    if (scripted.drip_ms > 0) {
+        socket->write(reply);
+        drip(socket, scripted.body, scripted.drip_ms);
+        return;
+    }
+    socket->write(reply + scripted.body);
     socket->disconnectFromHost();
+}
+
+void LocalHttpServer::drip(QTcpSocket *socket, const QByteArray &body, int interval_ms)
+{
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, body, sent, timer] {
+        if (*sent == body.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(body.mid((*sent)++, 1));
+    });
+    timer->start(interval_ms);
 }

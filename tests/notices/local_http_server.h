@@ -29,6 +29,7 @@ struct ScriptedAnswer
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     bool never_answer = false; // keep the connection open and say nothing
+    int drip_ms = 0;           // when set, the body goes out one byte per interval
 
     static ScriptedAnswer json(const QByteArray &body, int status = 200);
     static ScriptedAnswer redirect(const QByteArray &location, int status = 302);
@@ -58,6 +59,7 @@ protected:
 private:
     void serve(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const RecordedRequest &request);
+    static void drip(QTcpSocket *socket, const QByteArray &body, int interval_ms);
 
     Handler _handler;
     QSslCertificate _certificate;
