@@ -1,0 +1,215 @@
+#include "console/number_field.h"
+#include "panel_window.h"
+
+#include <QTest>
+
+using lc::console::number_field;
+using lc::console::NumberFieldError;
+
+// The advanced notebook in the real window: the frames each button sends, in order, and the
+// number-field rule that ends a handler at its first bad entry.
+class AdvancedPanelTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void numberField_data();
+    void numberField();
+    void buttons_sendTheirFrames_data();
+    void buttons_sendTheirFrames();
+    void setButtons_sendEntriesInOrder_andStopAtABadOne_data();
+    void setButtons_sendEntriesInOrder_andStopAtABadOne();
+    void selectors_sendWhatARepliedValueShows();
+    void closedPort_warnsPerCommand_butABadEntryStopsFirst();
+
+private:
+    QWidget *tab(const QString &title) const;
+
+    std::unique_ptr<PanelWindow> w;
+};
+
+void AdvancedPanelTest::init()
+{
+    w = std::make_unique<PanelWindow>();
+}
+
+void AdvancedPanelTest::cleanup()
+{
+    w.reset();
+}
+
+QWidget *AdvancedPanelTest::tab(const QString &title) const
+{
+    for (int i = 0; i < w->adv()->count(); ++i) {
+        if (w->adv()->tabText(i) == title)
+            return w->adv()->widget(i);
+    }
+    return nullptr;
+}
+
+void AdvancedPanelTest::numberField_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("timer");
+    QTest::addColumn<QString>("field"); // "skip" for a skipped command, "bad" for a throw
+
+    QTest::newRow("blanks around") << " 50 " << false << "0050";
+    QTest::newRow("blank") << " \t " << false << "skip";
+    QTest::newRow("plus sign") << "+7" << false << "0007";
+    QTest::newRow("minus keeps its sign in four") << "-5" << false << "-005";
+    QTest::newRow("minus zero") << "-0" << false << "0000";
+    QTest::newRow("leading zeros") << "00012" << false << "0012";
+    QTest::newRow("no bound but for timers") << "5000" << false << "5000";
+    QTest::newRow("more digits kept") << "500000" << true << "500000";
+    QTest::newRow("timer above the limit") << "30000001" << true << "30000000";
+    QTest::newRow("timer at the limit") << "30000000" << true << "30000000";
+    QTest::newRow("timer far above any integer") << "123456789012345678901234" << true << "30000000";
+    QTest::newRow("long number kept") << "123456789012345678901234" << false << "123456789012345678901234";
+    QTest::newRow("negative timer unbounded") << "-99" << true << "-099";
+    QTest::newRow("letters") << "abc" << false << "bad";
+    QTest::newRow("decimal point") << "1.5" << false << "bad";
+    QTest::newRow("exponent") << "1e3" << false << "bad";
+    QTest::newRow("sign apart") << "- 5" << false << "bad";
+    QTest::newRow("two signs") << "+-5" << false << "bad";
+    QTest::newRow("non-ASCII digit") << "\u0663" << false << "bad";
+}
+
+void AdvancedPanelTest::numberField()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, timer);
+    QFETCH(QString, field);
+    if (field == QLatin1String("bad")) {
+        QVERIFY_THROWS_EXCEPTION(NumberFieldError, number_field(text, timer));
+        return;
+    }
+    QCOMPARE(number_field(text, timer).value_or(QStringLiteral("skip")), field);
+}
+
+void AdvancedPanelTest::buttons_sendTheirFrames_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("nth"); // the row for a row's button
+    QTest::addColumn<QStringList>("frames");
+
+    // clang-format off
+    QTest::newRow("trigger set CH1") << "触发设置" << "设置" << 0 << QStringList{"SGA0001#", "SHA0000#", "SIA0000#"};
+    QTest::newRow("trigger read CH2") << "触发设置" << "读取" << 1 << QStringList{"SGB#", "SHB#", "SIB#", "SJB#"};
+    QTest::newRow("trigger read all") << "触发设置" << "读取全部触发参数" << 0
+        << QStringList{"SGABCD#", "SHABCD#", "SIABCD#", "SJABCD#"};
+    QTest::newRow("levels read all") << "触发设置" << "读取全部电平" << 0 << QStringList{"SJABCD#"};
+    QTest::newRow("io set CH2") << "IO设置" << "设置" << 1 << QStringList{"SKB0000#", "SMB0000#"};
+    QTest::newRow("io read CH3") << "IO设置" << "读取" << 2 << QStringList{"SKC#", "SMC#", "SNC#"};
+    QTest::newRow("timer set CH1") << "定时设置" << "设置" << 0 << QStringList{"SOA0600#", "SPA0600#"};
+    QTest::newRow("timer read CH4") << "定时设置" << "读取" << 3 << QStringList{"SOD#", "SPD#"};
+    QTest::newRow("burst set CH2") << "Burst设置" << "设置" << 1 << QStringList{"SRB0001#", "SVB0001#", "SYB0000#"};
+    QTest::newRow("soft trigger CH4") << "Burst设置" << "软触发" << 3 << QStringList{"SXD0001#"};
+    QTest::newRow("fan on") << "风扇" << "开" << 0 << QStringList{"SF0001#"};
+    QTest::newRow("fan off") << "风扇" << "关" << 0 << QStringList{"SF0000#"};
+    QTest::newRow("fan read") << "风扇" << "读取状态" << 0 << QStringList{"SF#"};
+    QTest::newRow("channel count") << "系统管理" << "读取通道数量 (SZ)" << 0 << QStringList{"SZ#"};
+    QTest::newRow("save") << "系统管理" << "保存参数 (SU0000)" << 0 << QStringList{"SU0000#"};
+    QTest::newRow("restore, no question") << "系统管理" << "恢复默认 (SU0001)" << 0 << QStringList{"SU0001#"};
+    QTest::newRow("all brightness") << "系统管理" << "读取全部亮度" << 0 << QStringList{"SLABCD#"};
+    QTest::newRow("all debounce") << "系统管理" << "读取全部去抖" << 0 << QStringList{"SGABCD#"};
+    QTest::newRow("all delay") << "系统管理" << "读取全部延时" << 0 << QStringList{"SHABCD#"};
+    QTest::newRow("all io is output levels") << "系统管理" << "读取全部IO" << 0 << QStringList{"SNABCD#"};
+    QTest::newRow("all timer is off-times") << "系统管理" << "读取全部定时" << 0 << QStringList{"SPABCD#"};
+    // clang-format on
+}
+
+void AdvancedPanelTest::buttons_sendTheirFrames()
+{
+    QFETCH(QString, tab);
+    QFETCH(QString, button);
+    QFETCH(int, nth);
+    QFETCH(QStringList, frames);
+    w->connect();
+    QPushButton *b = PanelWindow::button(this->tab(tab), button, nth);
+    QVERIFY(b);
+    b->click();
+    QCOMPARE(w->link->sent, frames);
+    QVERIFY(w->dialogs.boxes.isEmpty());
+}
+
+void AdvancedPanelTest::setButtons_sendEntriesInOrder_andStopAtABadOne_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("first");  // debounce, duration or count
+    QTest::addColumn<QString>("second"); // delay; the burst tab has one entry only
+    QTest::addColumn<QStringList>("frames");
+    QTest::addColumn<bool>("stops");
+
+    // clang-format off
+    QTest::newRow("trigger, blanks around") << "触发设置" << " 50 " << "0" << QStringList{"SGA0050#", "SHA0000#", "SIA0000#"} << false;
+    QTest::newRow("trigger, blank debounce") << "触发设置" << "" << "0" << QStringList{"SHA0000#", "SIA0000#"} << false;
+    QTest::newRow("trigger, signs and no bound") << "触发设置" << "+7" << "-5" << QStringList{"SGA0007#", "SHA-005#", "SIA0000#"} << false;
+    QTest::newRow("trigger, bad debounce") << "触发设置" << "abc" << "0" << QStringList{} << true;
+    QTest::newRow("trigger, bad delay") << "触发设置" << "10" << "x" << QStringList{"SGA0010#"} << true;
+    QTest::newRow("timer, capped") << "定时设置" << "30000001" << "500000" << QStringList{"SOA30000000#", "SPA500000#"} << false;
+    QTest::newRow("timer, bad off-time") << "定时设置" << "600" << "6e2" << QStringList{"SOA0600#"} << true;
+    QTest::newRow("burst, zero count") << "Burst设置" << "0" << "" << QStringList{"SRA0000#", "SVA0001#", "SYA0000#"} << false;
+    QTest::newRow("burst, blank count") << "Burst设置" << " " << "" << QStringList{"SVA0001#", "SYA0000#"} << false;
+    QTest::newRow("burst, bad count") << "Burst设置" << "1k" << "" << QStringList{} << true;
+    // clang-format on
+}
+
+void AdvancedPanelTest::setButtons_sendEntriesInOrder_andStopAtABadOne()
+{
+    QFETCH(QString, tab);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QStringList, frames);
+    QFETCH(bool, stops);
+    w->connect();
+    lc::console::AdvancedPanel *adv = w->adv();
+    if (tab == QStringLiteral("触发设置")) {
+        adv->trig_widgets[0].debounce->setText(first);
+        adv->trig_widgets[0].delay->setText(second);
+    } else if (tab == QStringLiteral("定时设置")) {
+        adv->timer_widgets[0].duration->setText(first);
+        adv->timer_widgets[0].delay->setText(second);
+    } else {
+        adv->burst_widgets[0].count->setText(first);
+    }
+    QPushButton *set = PanelWindow::button(this->tab(tab), QStringLiteral("设置"));
+
+    if (stops)
+        QVERIFY_THROWS_EXCEPTION(NumberFieldError, set->click());
+    else
+        set->click();
+
+    QCOMPARE(w->link->sent, frames);
+    QVERIFY(w->dialogs.boxes.isEmpty());
+}
+
+void AdvancedPanelTest::selectors_sendWhatARepliedValueShows()
+{
+    w->connect();
+    w->deliver({QStringLiteral("IA0002KA0001MA0003VA0000YA0001")});
+    for (const QString &title :
+         {QStringLiteral("触发设置"), QStringLiteral("IO设置"), QStringLiteral("Burst设置")})
+        PanelWindow::button(tab(title), QStringLiteral("设置"))->click();
+    QCOMPARE(w->link->sent, (QStringList{"SGA0001#", "SHA0000#", "SIA0002#", "SKA0001#", "SMA0003#",
+                                         "SRA0001#", "SVA0000#", "SYA0001#"}));
+}
+
+void AdvancedPanelTest::closedPort_warnsPerCommand_butABadEntryStopsFirst()
+{
+    PanelWindow::button(tab(QStringLiteral("触发设置")), QStringLiteral("读取"))->click();
+    QCOMPARE(w->dialogs.boxes.size(), 4);
+
+    w->dialogs.boxes.clear();
+    w->adv()->trig_widgets[0].debounce->setText(QStringLiteral("abc"));
+    QVERIFY_THROWS_EXCEPTION(
+        NumberFieldError,
+        PanelWindow::button(tab(QStringLiteral("触发设置")), QStringLiteral("设置"))->click());
+    QVERIFY(w->dialogs.boxes.isEmpty());
+}
+
+QTEST_MAIN(AdvancedPanelTest)
+#include "advanced_panel_test.moc"
