@@ -300,7 +300,8 @@ void NoticeTicker::_render()
         _off = 0;
         return;
     }
-    const int width = label->width();
+    // A label that is not shown yet has no real width; its show or resize event decides later.
+    const int width = label->isVisible() ? label->width() : 0;
     if (width <= 1 || _metrics.horizontalAdvance(_full) <= width) {
         _off = 0;
         label->setText(_full);
@@ -315,7 +316,7 @@ void NoticeTicker::_render()
 
 bool NoticeTicker::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == label && event->type() == QEvent::Resize) {
+    if (watched == label && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
         _render();
     }
     return QWidget::eventFilter(watched, event);
