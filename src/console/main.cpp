@@ -3,6 +3,7 @@
 #include "console/exit_request.h"
 #include "console/light_controller_app.h"
 #include "console/message_box_dialogs.h"
+#include "console/read_only_combo.h"
 #include "console/serial_module_loader.h"
 
 #include <QTimer>
@@ -46,6 +47,18 @@ void inject_requested_fault()
     }
 }
 
+// Demo and scripted use: connect to the named port as soon as the window is up.
+void connect_on_start(LightControllerApp *window)
+{
+    const QString port = qEnvironmentVariable("LIGHT_CONTROLLER_CONNECT");
+    if (port.isEmpty())
+        return;
+    QTimer::singleShot(0, window, [window, port] {
+        window->combo_port->show_text(port);
+        window->_toggle_conn();
+    });
+}
+
 [[noreturn]] void end_process(int status)
 {
     // Ends at once: neither an open port nor a notice fetch still under way is waited for.
@@ -76,6 +89,7 @@ int main(int argc, char **argv)
                                                       dialogs.get());
         inject_requested_fault();
         window->show();
+        connect_on_start(window.get());
         status = app.exec();
     } catch (const ExitRequest &request) {
         status = request.status;
