@@ -171,6 +171,9 @@ HttpOutcome failed(const QString &why)
 
 HttpOutcome http_exchange(const HttpCall &call)
 {
+    if (!call.url.isValid()) {
+        return failed(QStringLiteral("invalid URL: ") + one_line(call.url.errorString()));
+    }
     // The network manager would also read file: and data: URLs; a notice service is on the web.
     if (!is_web_scheme(call.url)) {
         return failed(QStringLiteral("URL scheme \"%1\" is neither http nor https").arg(call.url.scheme()));

@@ -256,6 +256,7 @@ void KivoBridgeClientTest::baseUrlOtherScheme_givesFailureObject_data()
     QTest::newRow("local file") << "file://<temp>";
     QTest::newRow("ftp") << "ftp://127.0.0.1";
     QTest::newRow("data") << "data:,{}";
+    QTest::newRow("invalid http URL") << "http://exa mple.com";
 }
 
 void KivoBridgeClientTest::baseUrlOtherScheme_givesFailureObject()
