@@ -1,13 +1,19 @@
+#include "console/advanced_panel.h"
+#include "console/channel_panel.h"
 #include "console/command_bar.h"
+#include "console/current_monitor_panel.h"
 #include "console/light_controller_app.h"
 #include "console/read_only_combo.h"
 #include "link/serial_comm.h"
 #include "recording_dialogs.h"
 #include "simulated_controller.h"
 
+#include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 
 #include <functional>
@@ -39,6 +45,35 @@ QStringList wait_for_frames(SimulatedController &sim, qsizetype count)
         received += sim.new_frames();
     }
     return received;
+}
+
+// The n-th button with this text in an area, counted top to bottom (a notebook row's buttons).
+QPushButton *nth_button(QWidget *area, const QString &text, int n)
+{
+    QList<QPushButton *> found;
+    const auto buttons = area->findChildren<QPushButton *>();
+    for (QPushButton *b : buttons) {
+        if (b->text() == text)
+            found << b;
+    }
+    std::sort(found.begin(), found.end(), [area](QPushButton *a, QPushButton *b) {
+        return a->mapTo(area, QPoint()).y() < b->mapTo(area, QPoint()).y();
+    });
+    if (n >= found.size())
+        qFatal("no button %s number %d", qPrintable(text), n);
+    return found[n];
+}
+
+QWidget *tab(LightControllerApp &app, int index)
+{
+    return app.adv->widget(index);
+}
+
+void pick(ReadOnlyCombo *combo, const QString &entry)
+{
+    const int index = combo->findText(entry);
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
 }
 
 void manual(LightControllerApp &app, const QString &cmd)
@@ -100,7 +135,184 @@ const std::vector<Row> &rows()
          {"SLA0000B0000C0000D0000#"}},
         {"read all brightness",
          [](auto &app) { button_in(&app, QStringLiteral("读取全部亮度"))->click(); },
-         {"SLABCD#"}},
+         {"SLABCD#"},
+         [](auto &app) { return app.ch_panels[3]->lbl_bri->text(); },
+         QStringLiteral("0")},
+
+        // Channel panels.
+        {"ch1 set brightness",
+         [](auto &app) {
+             app.ch_panels[0]->var_bri->setValue(100);
+             app.ch_panels[0]->btn_bri->click();
+         },
+         {"SLA0100#"},
+         [](auto &app) { return app.ch_panels[0]->lbl_bri->text(); },
+         QStringLiteral("100")},
+        {"ch2 brightness from a typed frame",
+         [](auto &app) { manual(app, QStringLiteral("SLB0200#")); },
+         {"SLB0200#"},
+         [](auto &app) { return QString::number(app.ch_panels[1]->var_bri->value()); },
+         QStringLiteral("200")},
+        {"ch3 brightness above range refused",
+         [](auto &app) { manual(app, QStringLiteral("SLC0300#")); },
+         {"SLC0300#"},
+         [](auto &app) { return app.ch_panels[2]->lbl_bri->text(); },
+         QStringLiteral("0")},
+        {"ch3 switch off",
+         [](auto &app) { app.ch_panels[2]->var_on->click(); },
+         {"SWC0001#"},
+         [](auto &app) { return QString::number(app.ch_panels[2]->var_on->isChecked()); },
+         QStringLiteral("0")},
+        {"ch3 switched on by a typed frame",
+         [](auto &app) { manual(app, QStringLiteral("SWC0000#")); },
+         {"SWC0000#"},
+         [](auto &app) { return QString::number(app.ch_panels[2]->var_on->isChecked()); },
+         QStringLiteral("1")},
+        {"ch2 mode trigger",
+         [](auto &app) { pick(app.ch_panels[1]->combo_mode, QStringLiteral("触发")); },
+         {"STB0001#"},
+         [](auto &app) { return app.ch_panels[1]->combo_mode->currentText(); },
+         QStringLiteral("触发")},
+
+        // Trigger tab.
+        {"trigger set ch1 clamps debounce",
+         [](auto &app) {
+             app.adv->trig_widgets[0].debounce->setText(QStringLiteral(" 5000 "));
+             app.adv->trig_widgets[0].delay->setText(QStringLiteral("20"));
+             app.adv->trig_widgets[0].invert->setCurrentText(QStringLiteral("0001"));
+             nth_button(tab(app, 0), QStringLiteral("设置"), 0)->click();
+         },
+         {"SGA5000#", "SHA0020#", "SIA0001#"},
+         [](auto &app) { return app.adv->trig_widgets[0].debounce->text(); },
+         QStringLiteral("1000")},
+        {"trigger read ch2",
+         [](auto &app) { nth_button(tab(app, 0), QStringLiteral("读取"), 1)->click(); },
+         {"SGB#", "SHB#", "SIB#", "SJB#"},
+         [](auto &app) { return app.adv->trig_widgets[1].level->text(); },
+         QStringLiteral("0")},
+        {"trigger read all",
+         [](auto &app) { button_in(tab(app, 0), QStringLiteral("读取全部触发参数"))->click(); },
+         {"SGABCD#", "SHABCD#", "SIABCD#", "SJABCD#"},
+         [](auto &app) { return app.adv->trig_widgets[0].delay->text(); },
+         QStringLiteral("20")},
+        {"trigger read all levels",
+         [](auto &app) { button_in(tab(app, 0), QStringLiteral("读取全部电平"))->click(); },
+         {"SJABCD#"}},
+
+        // IO tab.
+        {"io set ch2",
+         [](auto &app) {
+             app.adv->io_widgets[1].invert->setCurrentText(QStringLiteral("0001"));
+             app.adv->io_widgets[1].source->setCurrentText(QStringLiteral("timer"));
+             nth_button(tab(app, 1), QStringLiteral("设置"), 1)->click();
+         },
+         {"SKB0001#", "SMB0002#"},
+         [](auto &app) { return app.adv->io_widgets[1].source->currentText(); },
+         QStringLiteral("timer")},
+        {"io read ch2",
+         [](auto &app) { nth_button(tab(app, 1), QStringLiteral("读取"), 1)->click(); },
+         {"SKB#", "SMB#", "SNB#"},
+         [](auto &app) { return app.adv->io_widgets[1].invert->currentText(); },
+         QStringLiteral("0001")},
+
+        // Timer tab: eight-digit values, and the 120 ms hold for values that could still grow.
+        {"timer set ch1 clamps on-time",
+         [](auto &app) {
+             app.adv->timer_widgets[0].duration->setText(QStringLiteral("40000000"));
+             app.adv->timer_widgets[0].delay->setText(QStringLiteral("600"));
+             nth_button(tab(app, 2), QStringLiteral("设置"), 0)->click();
+         },
+         {"SOA30000000#", "SPA0600#"},
+         [](auto &app) { return app.adv->timer_widgets[0].duration->text(); },
+         QStringLiteral("30000000")},
+        {"timer read ch1",
+         [](auto &app) {
+             app.adv->timer_widgets[0].delay->setText(QStringLiteral("1"));
+             nth_button(tab(app, 2), QStringLiteral("读取"), 0)->click();
+         },
+         {"SOA#", "SPA#"},
+         [](auto &app) { return app.adv->timer_widgets[0].delay->text(); },
+         QStringLiteral("600")},
+
+        // Burst tab.
+        {"burst set ch2 clamps count",
+         [](auto &app) {
+             app.adv->burst_widgets[1].count->setText(QStringLiteral("0"));
+             app.adv->burst_widgets[1].source->setCurrentText(QStringLiteral("software"));
+             app.adv->burst_widgets[1].edge->setCurrentText(QStringLiteral("下降沿"));
+             nth_button(tab(app, 3), QStringLiteral("设置"), 1)->click();
+         },
+         {"SRB0000#", "SVB0000#", "SYB0001#"},
+         [](auto &app) { return app.adv->burst_widgets[1].count->text(); },
+         QStringLiteral("1")},
+        {"burst soft trigger ch4",
+         [](auto &app) { nth_button(tab(app, 3), QStringLiteral("软触发"), 3)->click(); },
+         {"SXD0001#"}},
+
+        // Fan tab.
+        {"fan off",
+         [](auto &app) { app.adv->btn_fan_off->click(); },
+         {"SF0000#"},
+         [](auto &app) { return app.adv->lbl_fan->text(); },
+         QStringLiteral("已停止")},
+        {"fan on",
+         [](auto &app) { app.adv->btn_fan_on->click(); },
+         {"SF0001#"},
+         [](auto &app) { return app.adv->lbl_fan->text(); },
+         QStringLiteral("运行中")},
+        {"fan read",
+         [](auto &app) { app.adv->btn_fan_read->click(); },
+         {"SF#"},
+         [](auto &app) { return app.adv->lbl_fan->text(); },
+         QStringLiteral("运行中")},
+
+        // System tab.
+        {"system channel count",
+         [](auto &app) { button_in(tab(app, 5), QStringLiteral("读取通道数量 (SZ)"))->click(); },
+         {"SZ#"}},
+        {"system save",
+         [](auto &app) { button_in(tab(app, 5), QStringLiteral("保存参数 (SU0000)"))->click(); },
+         {"SU0000#"}},
+        {"system read all debounce",
+         [](auto &app) { button_in(tab(app, 5), QStringLiteral("读取全部去抖"))->click(); },
+         {"SGABCD#"}},
+        {"system read all delays",
+         [](auto &app) { button_in(tab(app, 5), QStringLiteral("读取全部延时"))->click(); },
+         {"SHABCD#"}},
+        {"system read all io",
+         [](auto &app) { button_in(tab(app, 5), QStringLiteral("读取全部IO"))->click(); },
+         {"SNABCD#"}},
+        {"system read all timers",
+         [](auto &app) { button_in(tab(app, 5), QStringLiteral("读取全部定时"))->click(); },
+         {"SPABCD#"}},
+        {"system restore factory values",
+         [](auto &app) { button_in(tab(app, 5), QStringLiteral("恢复默认 (SU0001)"))->click(); },
+         {"SU0001#"}},
+        {"system read all brightness after restore",
+         [](auto &app) { button_in(tab(app, 5), QStringLiteral("读取全部亮度"))->click(); },
+         {"SLABCD#"},
+         [](auto &app) { return app.ch_panels[0]->lbl_bri->text(); },
+         QStringLiteral("255")},
+
+        // Current monitor: a channel at full brightness and switched on reads near the top of the range.
+        {"current read ch1",
+         [](auto &app) { app.monitor->cells[0].read_btn->click(); },
+         {"SQA#"},
+         [](auto &app) { return QString::number(app.monitor->current_mv[0].value_or(-1) > 3000); },
+         QStringLiteral("1")},
+        {"current read all",
+         [](auto &app) { app.monitor->btn_all->click(); },
+         {"SQABCD#"},
+         [](auto &app) { return app.monitor->cells[3].mv->text().left(3); },
+         QStringLiteral("采样 ")},
+        {"current auto refresh sends without a TX line",
+         [](auto &app) { app.monitor->var_auto->click(); },
+         {"SQABCD#", "SQABCD#"},
+         [](auto &app) {
+             app.monitor->var_auto->click();
+             return QString::number(app.log_text().count(QStringLiteral("[TX] SQABCD#")));
+         },
+         QStringLiteral("1")},
     };
     return table;
 }
