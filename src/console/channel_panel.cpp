@@ -45,8 +45,9 @@ ChannelPanel::ChannelPanel(QWidget *parent, int ch_idx, LightControllerApp *app)
     lbl_bri->setTextFormat(Qt::PlainText);
     lbl_bri->setFont(mono_font(12, true));
     set_text_colour(lbl_bri, BRIGHTNESS_COLOUR);
-    // Room for "255", so the scale does not jump as the number grows.
-    lbl_bri->setMinimumWidth(lbl_bri->fontMetrics().horizontalAdvance(QStringLiteral("000")));
+    // A fixed size with room for "255": the scale does not jump as the number grows, and a new
+    // number repaints the label alone instead of asking the whole window for a new layout.
+    lbl_bri->setFixedSize(lbl_bri->fontMetrics().horizontalAdvance(QStringLiteral("000")), lbl_bri->sizeHint().height());
     grid->addWidget(lbl_bri, 1, 2);
 
     auto *row = new QHBoxLayout;
@@ -59,6 +60,10 @@ ChannelPanel::ChannelPanel(QWidget *parent, int ch_idx, LightControllerApp *app)
     row->addStretch(1);
     grid->addLayout(row, 2, 0, 1, 3);
     grid->setColumnStretch(1, 1);
+    // The scale and its number change with every brightness reply, up to hundreds of times a
+    // second. Painting their own background spares repainting the frame around them each time.
+    for (QWidget *often_changed : {static_cast<QWidget *>(var_bri), static_cast<QWidget *>(lbl_bri)})
+        often_changed->setAutoFillBackground(true);
 
     // clicked and activated come from the operator only, so showing a reply never echoes a command.
     connect(var_on, &QCheckBox::clicked, this, &ChannelPanel::_on_toggle);
