@@ -60,10 +60,6 @@ ChannelPanel::ChannelPanel(QWidget *parent, int ch_idx, LightControllerApp *app)
     row->addStretch(1);
     grid->addLayout(row, 2, 0, 1, 3);
     grid->setColumnStretch(1, 1);
-    // The scale and its number change with every brightness reply, up to hundreds of times a
-    // second. Painting their own background spares repainting the frame around them each time.
-    for (QWidget *often_changed : {static_cast<QWidget *>(var_bri), static_cast<QWidget *>(lbl_bri)})
-        often_changed->setAutoFillBackground(true);
 
     // clicked and activated come from the operator only, so showing a reply never echoes a command.
     connect(var_on, &QCheckBox::clicked, this, &ChannelPanel::_on_toggle);
