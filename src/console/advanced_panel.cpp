@@ -279,10 +279,17 @@ void AdvancedPanel::_build_system_tab()
     const auto add_group = [&](const QString &title, int width_chars, const QList<Command> &commands) {
         auto *group = new QGroupBox(title, tab);
         auto *row = new QHBoxLayout(group);
-        row->addStretch(1);
-        for (const Command &command : commands)
-            row->addWidget(_button(group, command.text, width_chars, command.action));
-        row->addStretch(1);
+        row->addStretch(0); // the buttons take the room first, up to their width; these centre them
+        for (const Command &command : commands) {
+            QPushButton *button = _button(group, command.text, width_chars, command.action);
+            // The notebook has half the window: five buttons of 14 characters would be cut off at
+            // the smaller window widths, so there they shrink towards their text instead.
+            button->setMaximumWidth(button->minimumWidth());
+            button->setMinimumWidth(0);
+            button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            row->addWidget(button, 1);
+        }
+        row->addStretch(0);
         grid->addWidget(group, grid->rowCount(), 0);
     };
     add_group(txt::CHANNEL_INFO, 20, {{txt::READ_CHANNEL_COUNT, sender(frame_global_read(u'Z'))}});
