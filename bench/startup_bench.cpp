@@ -18,7 +18,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < RUNS; ++i) {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LIGHT_CONTROLLER_FAULT"), QStringLiteral("exit:0"));
+        env.insert(QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION"), QStringLiteral("exit:0"));
         process.setProcessEnvironment(env);
         QElapsedTimer timer;
         timer.start();

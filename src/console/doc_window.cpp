@@ -1,5 +1,7 @@
 #include "console/doc_window.h"
 
+#include "console/look.h"
+
 #include "console/doc_files.h"
 #include "console/doc_line_style.h"
 #include "console/doc_texts.h"
@@ -28,21 +30,6 @@ constexpr int TEXT_MARGIN_Y = 10;
 const QColor TEXT_COLOUR{0x21, 0x21, 0x21};
 const QColor HEADING_COLOUR{0x15, 0x65, 0xC0};
 const QColor SUBSECTION_COLOUR{0x2E, 0x7D, 0x32};
-
-// Widths are counted in "0" characters of the button's own font, plus room for its frame.
-void set_width_chars(QPushButton *button, int chars)
-{
-    const QFontMetrics metrics(button->font());
-    button->setMinimumWidth(metrics.horizontalAdvance(QString(chars, u'0')) + metrics.height());
-}
-
-QFont font_with_fallbacks(const QStringList &families, int point_size)
-{
-    QFont font;
-    font.setFamilies(families);
-    font.setPointSize(point_size);
-    return font;
-}
 
 QTextCharFormat char_format(const QFont &base_font, qreal size_step, bool bold, const QColor &colour)
 {
@@ -136,8 +123,8 @@ QWidget *DocWindow::_build_bar(const QString &button_label)
     row->setContentsMargins(0, 0, 0, 0);
     btn_doc = new QPushButton(button_label, bar);
     btn_close = new QPushButton(docs::CLOSE_BUTTON, bar);
-    set_width_chars(btn_doc, DOC_BUTTON_CHARS);
-    set_width_chars(btn_close, CLOSE_BUTTON_CHARS);
+    set_width_chars(btn_doc, DOC_BUTTON_CHARS, WidthKind::Button);
+    set_width_chars(btn_close, CLOSE_BUTTON_CHARS, WidthKind::Button);
     row->addWidget(btn_doc);
     row->addStretch(1);
     row->addWidget(btn_close);
@@ -186,18 +173,12 @@ DocWindow *open_doc_window(QPointer<DocWindow> &window, QWidget *owner, const QS
 
 QFont help_base_font()
 {
-    return font_with_fallbacks({QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC"),
-                                QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("sans-serif")},
-                               10);
+    return ui_font(10);
 }
 
 QFont protocol_base_font()
 {
-    // Where Consolas is missing, the CJK monospace face draws Latin at exactly half the width of a
-    // CJK character, which keeps the quick reference's columns aligned.
-    return font_with_fallbacks({QStringLiteral("Consolas"), QStringLiteral("Noto Sans Mono CJK SC"),
-                                QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")},
-                               10);
+    return mono_font(10);
 }
 
 DocWindow *open_help_window(QPointer<DocWindow> &window, QWidget *owner, DialogsLookup dialogs)

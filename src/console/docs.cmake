@@ -1,15 +1,11 @@
 # Documentation windows, their built-in texts, and the documents they hand to the system.
 # Included from the console's CMakeLists, so paths are taken relative to this file.
-add_library(lc_docs STATIC
+target_sources(lc_console PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/doc_files.cpp
     ${CMAKE_CURRENT_LIST_DIR}/doc_line_style.cpp
     ${CMAKE_CURRENT_LIST_DIR}/doc_texts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/doc_window.cpp
 )
-target_include_directories(lc_docs PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(lc_docs PUBLIC Qt6::Widgets)
-# The texts are UTF-8 Chinese; MSVC would read them in the system code page otherwise.
-target_compile_options(lc_docs PRIVATE $<$<CXX_COMPILER_ID:MSVC>:/utf-8>)
 
 # The shipped documents, also for the install step.
 set(LC_SHIPPED_DOCS
@@ -37,4 +33,4 @@ add_custom_command(
     COMMENT "Copying the shipped documents into the build tree"
 )
 add_custom_target(lc_shipped_docs DEPENDS ${lc_shipped_doc_copies})
-add_dependencies(lc_docs lc_shipped_docs)
+add_dependencies(lc_console lc_shipped_docs)

@@ -5,6 +5,8 @@
 #include "console/command_bar.h"
 #include "console/current_monitor_panel.h"
 #include "console/dialogs.h"
+#include "console/doc_files.h"
+#include "console/doc_window.h"
 #include "console/look.h"
 #include "console/read_only_combo.h"
 #include "console/texts.h"
@@ -12,6 +14,7 @@
 #include "console/wheel_scroller.h"
 #include "link/protocol.h"
 #include "link/wire_codec.h"
+#include "notices/notice_ticker.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -105,9 +108,13 @@ QWidget *LightControllerApp::_build_serial_row()
     connect(btn_conn, &QPushButton::clicked, this, &LightControllerApp::_toggle_conn);
     grid->addWidget(btn_conn, 0, 5);
     grid->setColumnMinimumWidth(5, btn_conn->minimumWidth() + 24); // the wider gap on both sides
-    for (const QString &label : {texts::HELP, texts::PROTOCOL}) {
+    const std::pair<const QString &, void (LightControllerApp::*)()> doc_buttons[] = {
+        {texts::HELP, &LightControllerApp::_show_help},
+        {texts::PROTOCOL, &LightControllerApp::_show_protocol}};
+    for (const auto &[label, show] : doc_buttons) {
         auto *button = new QPushButton(label, frame);
         set_width_chars(button, 5, WidthKind::Button);
+        connect(button, &QPushButton::clicked, this, show);
         grid->addWidget(button, 0, grid->columnCount());
     }
     grid->setColumnStretch(grid->columnCount(), 1);
@@ -125,7 +132,7 @@ QWidget *LightControllerApp::_build_status_bar()
     _status_label->setTextFormat(Qt::PlainText);
     _status_label->setFont(ui_font(9));
     row->addWidget(_status_label);
-    row->addStretch(1);
+    ticker = new notices::NoticeTicker(bar, app_dir());
     return bar;
 }
 
@@ -298,6 +305,16 @@ void LightControllerApp::_handle_recv(const QString &data)
     if (shown.isEmpty())
         return;
     _reassembler.append(data);
+}
+
+void LightControllerApp::_show_help()
+{
+    open_help_window(_help_win, this, [this]() -> Dialogs & { return *_dialogs; });
+}
+
+void LightControllerApp::_show_protocol()
+{
+    open_protocol_window(_proto_win, this, [this]() -> Dialogs & { return *_dialogs; });
 }
 
 void LightControllerApp::read_all_brightness()

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 
@@ -17,6 +18,10 @@ class QPushButton;
 class QScrollArea;
 class QWidget;
 
+namespace lc::notices {
+class NoticeTicker;
+}
+
 namespace lc::console {
 
 class AdvancedPanel;
@@ -24,6 +29,7 @@ class ChannelPanel;
 class CommandBar;
 class CurrentMonitorPanel;
 class Dialogs;
+class DocWindow;
 class ReadOnlyCombo;
 class TrafficLog;
 class WheelScroller;
@@ -51,6 +57,8 @@ public:
     void _handle_recv(const QString &data);
 
     void read_all_brightness();
+    void _show_help();
+    void _show_protocol();
 
     link::SerialLink *comm() const { return _comm.get(); }
     link::ReplyReassembler &reassembler() { return _reassembler; }
@@ -70,6 +78,9 @@ public:
     QList<ChannelPanel *> ch_panels;
     AdvancedPanel *adv = nullptr;
     CurrentMonitorPanel *monitor = nullptr;
+    notices::NoticeTicker *ticker = nullptr;
+    QPointer<DocWindow> _help_win;
+    QPointer<DocWindow> _proto_win;
 
 private:
     int channel_count() const override;

@@ -17,14 +17,16 @@ static QFont font_of(const QStringList &families, int point_size, bool bold)
 QFont ui_font(int point_size, bool bold)
 {
     return font_of({QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC"),
-                    QStringLiteral("Noto Sans SC")},
+                    QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("sans-serif")},
                    point_size, bold);
 }
 
 QFont mono_font(int point_size, bool bold)
 {
-    return font_of({QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"),
-                    QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("Monospace")},
+    // Where Consolas is missing, the CJK monospace face draws Latin at exactly half the width of a
+    // CJK character, which keeps mixed columns aligned.
+    return font_of({QStringLiteral("Consolas"), QStringLiteral("Noto Sans Mono CJK SC"),
+                    QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")},
                    point_size, bold);
 }
 

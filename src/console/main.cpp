@@ -30,18 +30,21 @@ void report_fatal_at_start(QtMsgType type, const QMessageLogContext &context, co
     std::_Exit(0);
 }
 
-// Start-up faults on request, so the start-up paths can be exercised by running the real program.
-void inject_requested_fault()
+// Actions on request, so the start-up and shut-down paths can be exercised by running the real
+// program.
+void run_requested_test_action(LightControllerApp *window)
 {
-    const QString fault = qEnvironmentVariable("LIGHT_CONTROLLER_FAULT");
-    if (fault == QLatin1String("build"))
+    const QString action = qEnvironmentVariable("LIGHT_CONTROLLER_TEST_ACTION");
+    if (action.startsWith(QLatin1String("close:")))
+        QTimer::singleShot(action.mid(6).toInt(), window, &QWidget::close);
+    if (action == QLatin1String("build"))
         throw std::runtime_error("injected failure while building the window");
-    if (fault.startsWith(QLatin1String("exit:"))) {
+    if (action.startsWith(QLatin1String("exit:"))) {
         // From a handler once the window is up, as window code would ask for it.
-        const int status = fault.mid(5).toInt();
+        const int status = action.mid(5).toInt();
         QTimer::singleShot(0, [status] { throw ExitRequest{status}; });
     }
-    if (fault == QLatin1String("handler")) {
+    if (action == QLatin1String("handler")) {
         QTimer::singleShot(0, [] { throw std::runtime_error("injected failure in a handler"); });
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     }
@@ -87,7 +90,7 @@ int main(int argc, char **argv)
     try {
         window = std::make_unique<LightControllerApp>(std::unique_ptr<lc::link::SerialLink>(module.create()),
                                                       dialogs.get());
-        inject_requested_fault();
+        run_requested_test_action(window.get());
         window->show();
         connect_on_start(window.get());
         status = app.exec();

@@ -14,7 +14,7 @@ class TrafficLog : public QPlainTextEdit
     Q_OBJECT
 
 public:
-    static constexpr int FLUSH_MS = 20;
+    static constexpr int FLUSH_MS = 50;
 
     explicit TrafficLog(QWidget *parent = nullptr);
 

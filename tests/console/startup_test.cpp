@@ -1,6 +1,8 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +20,7 @@ private slots:
     void exitRequest_endsWithItsStatus();
     void handlerFailure_isReportedAndWindowGoesOn();
     void noDisplay_reportsOnStderrAndEndsNormally();
+    void closeWhileNoticeFetchHangs_endsAtOnceWithStatusZero();
 
 private:
     struct Run
@@ -89,9 +92,9 @@ void StartupTest::failureWhileBuilding_writesCrashLogAndEndsNormally()
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("光源控制器上位机.error.log"));
     for (int crash = 0; crash < 2; ++crash) { // a second crash replaces the first report
-        const Run result =
-            run(bin(QStringLiteral("light_controller_gui")),
-                {QStringLiteral("TMPDIR=") + dir.path(), QStringLiteral("LIGHT_CONTROLLER_FAULT=build")});
+        const Run result = run(
+            bin(QStringLiteral("light_controller_gui")),
+            {QStringLiteral("TMPDIR=") + dir.path(), QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=build")});
         QCOMPARE(result.status, 0);
         const QString headline =
             QStringLiteral("std::runtime_error: injected failure while building the window");
@@ -123,7 +126,7 @@ void StartupTest::crashLog_doesNotFollowPlantedLink()
 
     const Run result =
         run(bin(QStringLiteral("light_controller_gui")),
-            {QStringLiteral("TMPDIR=") + dir.path(), QStringLiteral("LIGHT_CONTROLLER_FAULT=build")});
+            {QStringLiteral("TMPDIR=") + dir.path(), QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=build")});
     QCOMPARE(result.status, 0);
     QVERIFY(target.open(QIODevice::ReadOnly));
     QCOMPARE(target.readAll(), QByteArray("keep me"));
@@ -134,7 +137,7 @@ void StartupTest::crashLogUnwritable_boxSaysSo()
 {
     const Run result = run(bin(QStringLiteral("light_controller_gui")),
                            {QStringLiteral("TMPDIR=") + tmp.filePath(QStringLiteral("no/such/dir")),
-                            QStringLiteral("LIGHT_CONTROLLER_FAULT=build")});
+                            QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=build")});
     QCOMPARE(result.status, 0);
     QVERIFY2(result.err.contains(QStringLiteral("完整堆栈已写到:\n(日志写不了)\n")), qPrintable(result.err));
 }
@@ -143,7 +146,7 @@ void StartupTest::exitRequest_endsWithItsStatus()
 {
     const Run result =
         run(bin(QStringLiteral("light_controller_gui")),
-            {QStringLiteral("TMPDIR=") + tmp.path(), QStringLiteral("LIGHT_CONTROLLER_FAULT=exit:3")});
+            {QStringLiteral("TMPDIR=") + tmp.path(), QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=exit:3")});
     QCOMPARE(result.status, 3);
     QVERIFY(!result.err.contains(QStringLiteral("上位机异常退出")));
     QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("光源控制器上位机.error.log"))));
@@ -153,7 +156,7 @@ void StartupTest::handlerFailure_isReportedAndWindowGoesOn()
 {
     const Run result =
         run(bin(QStringLiteral("light_controller_gui")),
-            {QStringLiteral("TMPDIR=") + tmp.path(), QStringLiteral("LIGHT_CONTROLLER_FAULT=handler")});
+            {QStringLiteral("TMPDIR=") + tmp.path(), QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=handler")});
     QCOMPARE(result.status, 0); // the loop went on to the next handler, which ended it
     QVERIFY2(result.err.contains(QStringLiteral("std::runtime_error: injected failure in a handler\n")),
              qPrintable(result.err));
@@ -167,6 +170,32 @@ void StartupTest::noDisplay_reportsOnStderrAndEndsNormally()
                             QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY")});
     QCOMPARE(result.status, 0);
     QVERIFY2(result.err.contains(QStringLiteral("QtFatalError: ")), qPrintable(result.err));
+}
+
+void StartupTest::closeWhileNoticeFetchHangs_endsAtOnceWithStatusZero()
+{
+    QTcpServer silent; // accepts connections and never answers
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    QTemporaryDir dir;
+    for (const QString name :
+         {QStringLiteral("light_controller_gui"), QStringLiteral("light_controller_serial.so")})
+        QVERIFY(QFile::copy(bin(name), dir.filePath(name)));
+    QFile config(dir.filePath(QStringLiteral("notice_config.json")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral(R"({"base_url": "http://127.0.0.1:%1", "timeout": 60})")
+                     .arg(silent.serverPort())
+                     .toUtf8());
+    config.close();
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const Run result = run(dir.filePath(QStringLiteral("light_controller_gui")),
+                           {QStringLiteral("TMPDIR=") + tmp.path(), QStringLiteral("HOME=") + tmp.path(),
+                            QStringLiteral("XDG_DATA_HOME=") + tmp.path(),
+                            QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=close:1500")});
+    QCOMPARE(result.status, 0);
+    QVERIFY2(elapsed.elapsed() < 1500 + 2500, qPrintable(QString::number(elapsed.elapsed())));
+    QVERIFY(silent.waitForNewConnection(0)); // the fetch was under way when the window closed
 }
 
 QTEST_GUILESS_MAIN(StartupTest)
