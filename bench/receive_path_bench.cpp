@@ -1,7 +1,7 @@
 // The whole receive path in the real window (RX log line, reassembly, dispatch, widget updates) at
 // the link's physical limit: 115200 baud 8N1 carries 11 520 characters a second, about 550 replies
 // of "LA0100B0080C0255D0010". Sixty seconds of that stream are fed in simulated time, one port read
-// per event-loop turn, with the log's 20 ms flush run on the simulated clock. Prints the GUI
+// per event-loop turn, with the log's 50 ms flush run on the simulated clock. Prints the GUI
 // thread's processor time as a share of the 60 s and checks that every reply reached the controls.
 // Goal: at most 3 % of one core.
 //

@@ -40,13 +40,6 @@ void show_choice(ReadOnlyCombo *combo, const QString &text)
         combo->show_text(text);
 }
 
-QLabel *plain_label(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 } // namespace
 
 // One channel's row of a channel tab: the row label, then each control in the next column, then

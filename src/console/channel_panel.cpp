@@ -47,7 +47,8 @@ ChannelPanel::ChannelPanel(QWidget *parent, int ch_idx, LightControllerApp *app)
     set_text_colour(lbl_bri, BRIGHTNESS_COLOUR);
     // A fixed size with room for "255": the scale does not jump as the number grows, and a new
     // number repaints the label alone instead of asking the whole window for a new layout.
-    lbl_bri->setFixedSize(lbl_bri->fontMetrics().horizontalAdvance(QStringLiteral("000")), lbl_bri->sizeHint().height());
+    lbl_bri->setFixedSize(lbl_bri->fontMetrics().horizontalAdvance(QStringLiteral("000")),
+                          lbl_bri->sizeHint().height());
     grid->addWidget(lbl_bri, 1, 2);
 
     auto *row = new QHBoxLayout;

@@ -23,10 +23,9 @@ constexpr const char *IDLE_COLOUR = "#9E9E9E";
 constexpr const char *INVALID_COLOUR = "#F44336";
 constexpr const char *NOTE_COLOUR = "#757575";
 
-QLabel *plain_label(const QString &text, const QFont &font, const char *colour, QWidget *parent)
+QLabel *styled_label(const QString &text, const QFont &font, const char *colour, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = plain_label(text, parent);
     label->setFont(font);
     set_text_colour(label, colour);
     return label;
@@ -46,7 +45,7 @@ CurrentMonitorPanel::CurrentMonitorPanel(QWidget *parent, LightControllerApp *ap
         cell_row->addWidget(_build_cell(idx), 1);
     column->addLayout(cell_row);
     column->addWidget(_build_bar());
-    QLabel *note = plain_label(txt::MONITOR_NOTE, ui_font(8), NOTE_COLOUR, this);
+    QLabel *note = styled_label(txt::MONITOR_NOTE, ui_font(8), NOTE_COLOUR, this);
     note->setWordWrap(true);
     column->addWidget(note);
 }
@@ -57,8 +56,8 @@ QWidget *CurrentMonitorPanel::_build_cell(int idx)
     auto *column = new QVBoxLayout(cell);
     column->setSpacing(2);
     Cell &widgets = cells[idx];
-    widgets.ma = plain_label(txt::NO_CURRENT, mono_font(22, true), IDLE_COLOUR, cell);
-    widgets.mv = plain_label(txt::NOT_SAMPLED, mono_font(9), NOTE_COLOUR, cell);
+    widgets.ma = styled_label(txt::NO_CURRENT, mono_font(22, true), IDLE_COLOUR, cell);
+    widgets.mv = styled_label(txt::NOT_SAMPLED, mono_font(9), NOTE_COLOUR, cell);
     widgets.read_btn = new QPushButton(txt::READ, cell);
     set_width_chars(widgets.read_btn, 6, WidthKind::Button);
     connect(widgets.read_btn, &QPushButton::clicked, this, [this, idx] { _read_one(idx); });

@@ -167,7 +167,7 @@ QWidget *LightControllerApp::_build_bottom_halves()
     auto *adv_fill = new QVBoxLayout(adv_frame);
     adv = new AdvancedPanel(adv_frame, this);
     adv_fill->addWidget(adv);
-    log_frame = static_cast<QGroupBox *>(_build_log_frame());
+    log_frame = _build_log_frame();
     // Ignored horizontal size hints and equal stretch keep the two halves equal at every width,
     // whatever their contents ask for.
     for (QWidget *half : {static_cast<QWidget *>(adv_frame), static_cast<QWidget *>(log_frame)}) {
@@ -177,7 +177,7 @@ QWidget *LightControllerApp::_build_bottom_halves()
     return halves;
 }
 
-QWidget *LightControllerApp::_build_log_frame()
+QGroupBox *LightControllerApp::_build_log_frame()
 {
     auto *frame = new QGroupBox(texts::LOG_GROUP, content);
     auto *column = new QVBoxLayout(frame);

@@ -98,7 +98,7 @@ private:
     void _build_scroll_area();
     QWidget *_build_channel_frame();
     QWidget *_build_bottom_halves();
-    QWidget *_build_log_frame();
+    QGroupBox *_build_log_frame();
     void _show_closed_state();
 
     std::unique_ptr<link::SerialLink> _comm;

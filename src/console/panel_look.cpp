@@ -5,6 +5,13 @@
 
 namespace lc::console {
 
+QLabel *plain_label(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 void set_text_colour(QWidget *widget, const char *colour)
 {
     QPalette palette = widget->palette();

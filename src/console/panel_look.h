@@ -10,6 +10,9 @@ namespace lc::console {
 
 void set_text_colour(QWidget *widget, const char *colour);
 
+// A label that never reads its text as markup.
+QLabel *plain_label(const QString &text, QWidget *parent);
+
 // Replies often repeat what a control already shows (a polled value that did not change); leaving
 // the control alone then spares a relayout and a repaint.
 void show_if_changed(QLabel *label, const QString &text);

@@ -11,9 +11,12 @@ namespace {
 #ifdef Q_OS_WIN
 const QString SERIAL_PACKAGE = QStringLiteral("Qt6SerialPort.dll");
 const QString INSTALL_COMMAND = QStringLiteral("windeployqt light_controller_gui.exe");
+const QString MISSING_FILE_TEXT = QStringLiteral("%1: The specified module could not be found.");
 #else
 const QString SERIAL_PACKAGE = QStringLiteral("libqt6serialport6");
 const QString INSTALL_COMMAND = QStringLiteral("sudo apt install libqt6serialport6");
+const QString MISSING_FILE_TEXT =
+    QStringLiteral("%1: cannot open shared object file: No such file or directory");
 #endif
 } // namespace
 
@@ -26,8 +29,7 @@ SerialModule load_serial_module(const QString &path)
 {
     // For a missing file QLibrary names some other file it tried, so that case is told first.
     if (!QFileInfo::exists(path))
-        return {nullptr, QStringLiteral("%1: cannot open shared object file: No such file or directory")
-                             .arg(QDir::toNativeSeparators(path))};
+        return {nullptr, MISSING_FILE_TEXT.arg(QDir::toNativeSeparators(path))};
     QLibrary library(path);
     if (!library.load())
         return {nullptr, library.errorString()};

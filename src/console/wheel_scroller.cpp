@@ -36,9 +36,22 @@ static bool is_text_view(QObject *object)
     return false;
 }
 
+// The main window and the windows it owns (the documentation windows). Popups such as a
+// selector's list and dialogs such as the file dialog keep their own wheel handling.
+bool WheelScroller::is_ours(QObject *watched) const
+{
+    if (!watched->isWidgetType())
+        return false;
+    const QWidget *window = static_cast<QWidget *>(watched)->window();
+    const QWidget *main = _area->window();
+    if (window == main)
+        return true;
+    return window->parentWidget() == main && window->windowType() == Qt::Window;
+}
+
 bool WheelScroller::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::Wheel)
+    if (event->type() != QEvent::Wheel || !is_ours(watched))
         return QObject::eventFilter(watched, event);
     auto *wheel = static_cast<QWheelEvent *>(event);
     const bool repeated = wheel->timestamp() == _last_timestamp && wheel->globalPosition() == _last_position;

@@ -27,6 +27,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool is_ours(QObject *watched) const;
+
     QScrollArea *_area;
     // A wheel event that a widget ignores travels on to its parents; this tells them apart from
     // a new turn, so one turn scrolls the area once.

@@ -3,6 +3,7 @@
 namespace lc::link {
 
 const QStringList MODE_LIST = {QStringLiteral("常亮"), QStringLiteral("触发"), QStringLiteral("频闪")};
+// Mode numbers name the modes in selector order, so both tables hold the same names.
 const QStringList MODE_NAMES = MODE_LIST;
 const QStringList IO_SRC_NAMES = {QStringLiteral("on"), QStringLiteral("in"), QStringLiteral("timer"),
                                   QStringLiteral("off")};

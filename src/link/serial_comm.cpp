@@ -24,6 +24,7 @@ QStringList SerialComm::list_ports() const
 
 ConnectResult SerialComm::connect(const QString &port, int baud)
 {
+    disconnect(); // never leave an earlier port open and still feeding the callback
     auto *opened = new QSerialPort(this);
     opened->setPortName(port);
     opened->setBaudRate(baud);
@@ -50,7 +51,7 @@ void SerialComm::disconnect()
     QSerialPort *closing = ser;
     ser = nullptr;
     _failed = false;
-    closing->disconnect(this);
+    QObject::disconnect(closing, nullptr, this, nullptr);
     closing->close();
     closing->deleteLater();
 }
@@ -94,7 +95,7 @@ void SerialComm::_on_error(QSerialPort::SerialPortError error)
     // Qt keeps emitting ReadError/ResourceError without end on a port whose device went away,
     // so the port is closed at once; the handle stays so the window keeps its connected state.
     _failed = true;
-    ser->disconnect(this);
+    QObject::disconnect(ser, nullptr, this, nullptr);
     ser->close();
 }
 

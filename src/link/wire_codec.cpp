@@ -30,10 +30,6 @@ QByteArray encode_tx(const QString &command)
     return bytes;
 }
 
-} // namespace lc::link
-
-namespace lc::link {
-
 static bool is_wire_space(QChar c)
 {
     const char16_t code = c.unicode();

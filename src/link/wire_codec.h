@@ -20,10 +20,6 @@ QString decode_rx(const QByteArray &bytes);
 // Throws SendError naming the first character that is not ASCII.
 QByteArray encode_tx(const QString &command);
 
-} // namespace lc::link
-
-namespace lc::link {
-
 // A received piece without leading and trailing white space (space, TAB, LF, VT, FF, CR and
 // 0x1C-0x1F), as its RX log line shows it.
 QString strip_wire_space(const QString &text);

@@ -6,6 +6,7 @@
 #include "recording_dialogs.h"
 #include "recording_link.h"
 
+#include <QDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -352,6 +353,15 @@ void LightControllerAppTest::wheelOverAnyWidget_scrollsContent()
     QWheelEvent turn(at, target->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &turn);
+    QCOMPARE(bar->value(), 2 * bar->singleStep());
+
+    // A dialog or a popup of the window keeps the wheel to itself.
+    QDialog dialog(app.get());
+    dialog.show();
+    QWheelEvent in_dialog(at, dialog.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false, Qt::MouseEventNotSynthesized);
+    in_dialog.setTimestamp(turn.timestamp() + 1);
+    QApplication::sendEvent(&dialog, &in_dialog);
     QCOMPARE(bar->value(), 2 * bar->singleStep());
 }
 

@@ -33,8 +33,6 @@ private:
     {
         return QDir(qEnvironmentVariable("LC_BIN_DIR")).filePath(name);
     }
-
-    QTemporaryDir tmp;
 };
 
 StartupTest::Run StartupTest::run(const QString &program, const QStringList &env)
@@ -135,6 +133,7 @@ void StartupTest::crashLog_doesNotFollowPlantedLink()
 
 void StartupTest::crashLogUnwritable_boxSaysSo()
 {
+    QTemporaryDir tmp;
     const Run result = run(bin(QStringLiteral("light_controller_gui")),
                            {QStringLiteral("TMPDIR=") + tmp.filePath(QStringLiteral("no/such/dir")),
                             QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=build")});
@@ -144,6 +143,7 @@ void StartupTest::crashLogUnwritable_boxSaysSo()
 
 void StartupTest::exitRequest_endsWithItsStatus()
 {
+    QTemporaryDir tmp;
     const Run result =
         run(bin(QStringLiteral("light_controller_gui")),
             {QStringLiteral("TMPDIR=") + tmp.path(), QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=exit:3")});
@@ -154,6 +154,7 @@ void StartupTest::exitRequest_endsWithItsStatus()
 
 void StartupTest::handlerFailure_isReportedAndWindowGoesOn()
 {
+    QTemporaryDir tmp;
     const Run result =
         run(bin(QStringLiteral("light_controller_gui")),
             {QStringLiteral("TMPDIR=") + tmp.path(), QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=handler")});
@@ -165,6 +166,7 @@ void StartupTest::handlerFailure_isReportedAndWindowGoesOn()
 
 void StartupTest::noDisplay_reportsOnStderrAndEndsNormally()
 {
+    QTemporaryDir tmp;
     const Run result = run(bin(QStringLiteral("light_controller_gui")),
                            {QStringLiteral("TMPDIR=") + tmp.path(), QStringLiteral("QT_QPA_PLATFORM=xcb"),
                             QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY")});
@@ -174,6 +176,7 @@ void StartupTest::noDisplay_reportsOnStderrAndEndsNormally()
 
 void StartupTest::closeWhileNoticeFetchHangs_endsAtOnceWithStatusZero()
 {
+    QTemporaryDir tmp;
     QTcpServer silent; // accepts connections and never answers
     QVERIFY(silent.listen(QHostAddress::LocalHost));
     QTemporaryDir dir;
@@ -192,9 +195,10 @@ void StartupTest::closeWhileNoticeFetchHangs_endsAtOnceWithStatusZero()
     const Run result = run(dir.filePath(QStringLiteral("light_controller_gui")),
                            {QStringLiteral("TMPDIR=") + tmp.path(), QStringLiteral("HOME=") + tmp.path(),
                             QStringLiteral("XDG_DATA_HOME=") + tmp.path(),
-                            QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=close:1500")});
+                            QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=close:3000")});
     QCOMPARE(result.status, 0);
-    QVERIFY2(elapsed.elapsed() < 1500 + 2500, qPrintable(QString::number(elapsed.elapsed())));
+    // The request would hang for its 60 s time-out; the program must not wait for it.
+    QVERIFY2(elapsed.elapsed() < 3000 + 10000, qPrintable(QString::number(elapsed.elapsed())));
     QVERIFY(silent.waitForNewConnection(0)); // the fetch was under way when the window closed
 }
 

@@ -330,6 +330,7 @@ private slots:
     void everyControl_data();
     void everyControl();
     void simulatorKilled_windowKeepsConnectionUntilDisconnect();
+    void cleanupTestCase();
 
 private:
     std::unique_ptr<SimulatedController> sim;
@@ -390,6 +391,12 @@ void WindowAgainstSimulatorTest::simulatorKilled_windowKeepsConnectionUntilDisco
     app->combo_port->show_text(sim->port());
     app->btn_conn->click();
     QCOMPARE(wait_for_frames(*sim, 1), QStringList{QStringLiteral("SZ#")});
+}
+
+void WindowAgainstSimulatorTest::cleanupTestCase()
+{
+    app.reset();
+    qunsetenv("LIGHT_CONTROLLER_EXTRA_PORTS");
 }
 
 QTEST_MAIN(WindowAgainstSimulatorTest)

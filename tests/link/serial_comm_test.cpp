@@ -111,7 +111,17 @@ void SerialCommTest::peerGone_staysConnectedUntilDisconnect()
     Connected c;
     open(c);
     c.pty.close_master();
-    QTest::qWait(200); // let the port notice; it must not spin or report anything
+    // Until the port notices the hang-up a write may still be buffered; after that every send
+    // fails, while the link keeps reporting itself connected and nothing spins.
+    const auto send_fails = [&c] {
+        try {
+            c.comm.send(QStringLiteral("SZ#"));
+            return false;
+        } catch (const SendError &) {
+            return true;
+        }
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(send_fails(), 3000);
     QVERIFY(c.comm.is_connected());
     QVERIFY_THROWS_EXCEPTION(SendError, c.comm.send(QStringLiteral("SZ#")));
     c.comm.disconnect();

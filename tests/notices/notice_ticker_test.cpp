@@ -4,6 +4,7 @@
 #include "local_http_server.h"
 #include "notices_env.h"
 
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTest>
@@ -151,14 +152,21 @@ struct Rig
         QCOMPARE(ticker->label->width(), label_width);
     }
 
+    // Fires the poll timer until the worker's result is taken (or a generous deadline passes).
+    void poll_until_taken()
+    {
+        const QDeadlineTimer deadline(10000);
+        while (timers->count(NoticeTicker::POLL_MS) == 1 && !deadline.hasExpired()) {
+            QThread::msleep(1);
+            timers->fire(NoticeTicker::POLL_MS);
+        }
+    }
+
     // Fires the start timer and then the poll timer until the worker's result is taken.
     void run_fetch()
     {
         timers->fire(NoticeTicker::START_MS);
-        for (int tries = 0; tries < 2000 && timers->count(NoticeTicker::POLL_MS) == 1; ++tries) {
-            QThread::msleep(1);
-            timers->fire(NoticeTicker::POLL_MS);
-        }
+        poll_until_taken();
         QCOMPARE(timers->count(NoticeTicker::POLL_MS), 0);
     }
 
@@ -324,10 +332,7 @@ void NoticeTickerTest::start_fetchesOnce800msLater()
     rig.ticker->refresh_async(); // under way already: nothing more starts
     QCOMPARE(rig.timers->count(NoticeTicker::POLL_MS), 1);
     rig.source->gate->open();
-    for (int tries = 0; tries < 2000 && rig.timers->count(NoticeTicker::POLL_MS) == 1; ++tries) {
-        QThread::msleep(1);
-        rig.timers->fire(NoticeTicker::POLL_MS);
-    }
+    rig.poll_until_taken();
     QCOMPARE(rig.ticker->label->text(), QStringLiteral("停机 维护"));
     QCOMPARE(color_of(rig.ticker), QStringLiteral("#E65100"));
     QCOMPARE(rig.source->pings, 1);
@@ -375,10 +380,7 @@ void NoticeTickerTest::hangingFetch_pollKeepsLookingAndLineStays()
         QCOMPARE(rig.ticker->label->text(), QString());
     }
     rig.source->gate->open();
-    for (int tries = 0; tries < 2000 && rig.timers->count(NoticeTicker::POLL_MS) == 1; ++tries) {
-        QThread::msleep(1);
-        rig.timers->fire(NoticeTicker::POLL_MS);
-    }
+    rig.poll_until_taken();
     QCOMPARE(rig.ticker->label->text(), QStringLiteral("late"));
 }
 
