@@ -3,6 +3,7 @@
 #include "console/read_only_combo.h"
 #include "console/traffic_log.h"
 #include "console/wheel_scroller.h"
+#include "find_button.h"
 #include "recording_dialogs.h"
 #include "recording_link.h"
 
@@ -74,12 +75,7 @@ void LightControllerAppTest::cleanup()
 
 QPushButton *LightControllerAppTest::button(const QString &text) const
 {
-    const auto buttons = app->findChildren<QPushButton *>();
-    for (QPushButton *b : buttons) {
-        if (b->text() == text)
-            return b;
-    }
-    return nullptr;
+    return find_button(app.get(), text);
 }
 
 void LightControllerAppTest::connect_window()

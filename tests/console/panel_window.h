@@ -1,5 +1,7 @@
 #pragma once
 
+#include "find_button.h"
+
 #include "console/advanced_panel.h"
 #include "console/channel_panel.h"
 #include "console/command_bar.h"
@@ -53,16 +55,10 @@ public:
     lc::console::AdvancedPanel *adv() const { return app->adv; }
     lc::console::CurrentMonitorPanel *monitor() const { return app->monitor; }
 
-    // The idx-th button with this text on the given page (a notebook tab, a panel), in the order
-    // the page created them.
+    // The idx-th button with this text on the given page (a notebook tab, a panel).
     static QPushButton *button(QWidget *page, const QString &text, int idx = 0)
     {
-        int seen = 0;
-        for (QPushButton *b : page->findChildren<QPushButton *>()) {
-            if (b->text() == text && seen++ == idx)
-                return b;
-        }
-        return nullptr;
+        return find_button(page, text, idx);
     }
 
     // "name=value" for every reply-filled control that differs from the earlier snapshot.

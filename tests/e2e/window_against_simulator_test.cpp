@@ -4,6 +4,7 @@
 #include "console/current_monitor_panel.h"
 #include "console/light_controller_app.h"
 #include "console/read_only_combo.h"
+#include "find_button.h"
 #include "link/serial_comm.h"
 #include "recording_dialogs.h"
 #include "simulated_controller.h"
@@ -25,16 +26,6 @@ namespace {
 constexpr int SEED = 20261216;
 constexpr int REPLY_WAIT_MS = 5000;
 
-QPushButton *button_in(QWidget *area, const QString &text)
-{
-    const auto buttons = area->findChildren<QPushButton *>();
-    for (QPushButton *b : buttons) {
-        if (b->text() == text)
-            return b;
-    }
-    qFatal("no button %s", qPrintable(text));
-}
-
 // Frames the simulator receives from now on, until `count` have come or the wait is over.
 QStringList wait_for_frames(SimulatedController &sim, qsizetype count)
 {
@@ -45,23 +36,6 @@ QStringList wait_for_frames(SimulatedController &sim, qsizetype count)
         received += sim.new_frames();
     }
     return received;
-}
-
-// The n-th button with this text in an area, counted top to bottom (a notebook row's buttons).
-QPushButton *nth_button(QWidget *area, const QString &text, int n)
-{
-    QList<QPushButton *> found;
-    const auto buttons = area->findChildren<QPushButton *>();
-    for (QPushButton *b : buttons) {
-        if (b->text() == text)
-            found << b;
-    }
-    std::sort(found.begin(), found.end(), [area](QPushButton *a, QPushButton *b) {
-        return a->mapTo(area, QPoint()).y() < b->mapTo(area, QPoint()).y();
-    });
-    if (n >= found.size())
-        qFatal("no button %s number %d", qPrintable(text), n);
-    return found[n];
 }
 
 QWidget *tab(LightControllerApp &app, int index)
@@ -96,7 +70,9 @@ struct Row
 const std::vector<Row> &rows()
 {
     static const std::vector<Row> table = {
-        {"channel count", [](auto &app) { button_in(&app, QStringLiteral("读取通道数"))->click(); }, {"SZ#"}},
+        {"channel count",
+         [](auto &app) { find_button(&app, QStringLiteral("读取通道数"))->click(); },
+         {"SZ#"}},
         {"manual global mode fills selector",
          [](auto &app) { manual(app, QStringLiteral("ST0001#")); },
          {"ST0001#"},
@@ -116,25 +92,25 @@ const std::vector<Row> &rows()
          [](auto &app) { return app.command_bar()->var_gmode(); },
          QStringLiteral("频闪")},
         {"read all modes",
-         [](auto &app) { button_in(&app, QStringLiteral("读取全部模式"))->click(); },
+         [](auto &app) { find_button(&app, QStringLiteral("读取全部模式"))->click(); },
          {"STABCD#"}},
         {"all off",
-         [](auto &app) { button_in(&app, QStringLiteral("全部关闭"))->click(); },
+         [](auto &app) { find_button(&app, QStringLiteral("全部关闭"))->click(); },
          {"SWA0001B0001C0001D0001#"}},
         {"all on",
-         [](auto &app) { button_in(&app, QStringLiteral("全部开启"))->click(); },
+         [](auto &app) { find_button(&app, QStringLiteral("全部开启"))->click(); },
          {"SWA0000B0000C0000D0000#"}},
         {"all 128",
-         [](auto &app) { button_in(&app, QStringLiteral("全部亮度128"))->click(); },
+         [](auto &app) { find_button(&app, QStringLiteral("全部亮度128"))->click(); },
          {"SLA0128B0128C0128D0128#"}},
         {"all 255",
-         [](auto &app) { button_in(&app, QStringLiteral("全部亮度255"))->click(); },
+         [](auto &app) { find_button(&app, QStringLiteral("全部亮度255"))->click(); },
          {"SLA0255B0255C0255D0255#"}},
         {"all 0",
-         [](auto &app) { button_in(&app, QStringLiteral("全部亮度0"))->click(); },
+         [](auto &app) { find_button(&app, QStringLiteral("全部亮度0"))->click(); },
          {"SLA0000B0000C0000D0000#"}},
         {"read all brightness",
-         [](auto &app) { button_in(&app, QStringLiteral("读取全部亮度"))->click(); },
+         [](auto &app) { find_button(&app, QStringLiteral("读取全部亮度"))->click(); },
          {"SLABCD#"},
          [](auto &app) { return app.ch_panels[3]->lbl_bri->text(); },
          QStringLiteral("0")},
@@ -180,23 +156,23 @@ const std::vector<Row> &rows()
              app.adv->trig_widgets[0].debounce->setText(QStringLiteral(" 5000 "));
              app.adv->trig_widgets[0].delay->setText(QStringLiteral("20"));
              app.adv->trig_widgets[0].invert->setCurrentText(QStringLiteral("0001"));
-             nth_button(tab(app, 0), QStringLiteral("设置"), 0)->click();
+             find_button(tab(app, 0), QStringLiteral("设置"), 0)->click();
          },
          {"SGA5000#", "SHA0020#", "SIA0001#"},
          [](auto &app) { return app.adv->trig_widgets[0].debounce->text(); },
          QStringLiteral("1000")},
         {"trigger read ch2",
-         [](auto &app) { nth_button(tab(app, 0), QStringLiteral("读取"), 1)->click(); },
+         [](auto &app) { find_button(tab(app, 0), QStringLiteral("读取"), 1)->click(); },
          {"SGB#", "SHB#", "SIB#", "SJB#"},
          [](auto &app) { return app.adv->trig_widgets[1].level->text(); },
          QStringLiteral("0")},
         {"trigger read all",
-         [](auto &app) { button_in(tab(app, 0), QStringLiteral("读取全部触发参数"))->click(); },
+         [](auto &app) { find_button(tab(app, 0), QStringLiteral("读取全部触发参数"))->click(); },
          {"SGABCD#", "SHABCD#", "SIABCD#", "SJABCD#"},
          [](auto &app) { return app.adv->trig_widgets[0].delay->text(); },
          QStringLiteral("20")},
         {"trigger read all levels",
-         [](auto &app) { button_in(tab(app, 0), QStringLiteral("读取全部电平"))->click(); },
+         [](auto &app) { find_button(tab(app, 0), QStringLiteral("读取全部电平"))->click(); },
          {"SJABCD#"}},
 
         // IO tab.
@@ -204,13 +180,13 @@ const std::vector<Row> &rows()
          [](auto &app) {
              app.adv->io_widgets[1].invert->setCurrentText(QStringLiteral("0001"));
              app.adv->io_widgets[1].source->setCurrentText(QStringLiteral("timer"));
-             nth_button(tab(app, 1), QStringLiteral("设置"), 1)->click();
+             find_button(tab(app, 1), QStringLiteral("设置"), 1)->click();
          },
          {"SKB0001#", "SMB0002#"},
          [](auto &app) { return app.adv->io_widgets[1].source->currentText(); },
          QStringLiteral("timer")},
         {"io read ch2",
-         [](auto &app) { nth_button(tab(app, 1), QStringLiteral("读取"), 1)->click(); },
+         [](auto &app) { find_button(tab(app, 1), QStringLiteral("读取"), 1)->click(); },
          {"SKB#", "SMB#", "SNB#"},
          [](auto &app) { return app.adv->io_widgets[1].invert->currentText(); },
          QStringLiteral("0001")},
@@ -220,7 +196,7 @@ const std::vector<Row> &rows()
          [](auto &app) {
              app.adv->timer_widgets[0].duration->setText(QStringLiteral("40000000"));
              app.adv->timer_widgets[0].delay->setText(QStringLiteral("600"));
-             nth_button(tab(app, 2), QStringLiteral("设置"), 0)->click();
+             find_button(tab(app, 2), QStringLiteral("设置"), 0)->click();
          },
          {"SOA30000000#", "SPA0600#"},
          [](auto &app) { return app.adv->timer_widgets[0].duration->text(); },
@@ -228,7 +204,7 @@ const std::vector<Row> &rows()
         {"timer read ch1",
          [](auto &app) {
              app.adv->timer_widgets[0].delay->setText(QStringLiteral("1"));
-             nth_button(tab(app, 2), QStringLiteral("读取"), 0)->click();
+             find_button(tab(app, 2), QStringLiteral("读取"), 0)->click();
          },
          {"SOA#", "SPA#"},
          [](auto &app) { return app.adv->timer_widgets[0].delay->text(); },
@@ -240,13 +216,13 @@ const std::vector<Row> &rows()
              app.adv->burst_widgets[1].count->setText(QStringLiteral("0"));
              app.adv->burst_widgets[1].source->setCurrentText(QStringLiteral("software"));
              app.adv->burst_widgets[1].edge->setCurrentText(QStringLiteral("下降沿"));
-             nth_button(tab(app, 3), QStringLiteral("设置"), 1)->click();
+             find_button(tab(app, 3), QStringLiteral("设置"), 1)->click();
          },
          {"SRB0000#", "SVB0000#", "SYB0001#"},
          [](auto &app) { return app.adv->burst_widgets[1].count->text(); },
          QStringLiteral("1")},
         {"burst soft trigger ch4",
-         [](auto &app) { nth_button(tab(app, 3), QStringLiteral("软触发"), 3)->click(); },
+         [](auto &app) { find_button(tab(app, 3), QStringLiteral("软触发"), 3)->click(); },
          {"SXD0001#"}},
 
         // Fan tab.
@@ -268,28 +244,28 @@ const std::vector<Row> &rows()
 
         // System tab.
         {"system channel count",
-         [](auto &app) { button_in(tab(app, 5), QStringLiteral("读取通道数量 (SZ)"))->click(); },
+         [](auto &app) { find_button(tab(app, 5), QStringLiteral("读取通道数量 (SZ)"))->click(); },
          {"SZ#"}},
         {"system save",
-         [](auto &app) { button_in(tab(app, 5), QStringLiteral("保存参数 (SU0000)"))->click(); },
+         [](auto &app) { find_button(tab(app, 5), QStringLiteral("保存参数 (SU0000)"))->click(); },
          {"SU0000#"}},
         {"system read all debounce",
-         [](auto &app) { button_in(tab(app, 5), QStringLiteral("读取全部去抖"))->click(); },
+         [](auto &app) { find_button(tab(app, 5), QStringLiteral("读取全部去抖"))->click(); },
          {"SGABCD#"}},
         {"system read all delays",
-         [](auto &app) { button_in(tab(app, 5), QStringLiteral("读取全部延时"))->click(); },
+         [](auto &app) { find_button(tab(app, 5), QStringLiteral("读取全部延时"))->click(); },
          {"SHABCD#"}},
         {"system read all io",
-         [](auto &app) { button_in(tab(app, 5), QStringLiteral("读取全部IO"))->click(); },
+         [](auto &app) { find_button(tab(app, 5), QStringLiteral("读取全部IO"))->click(); },
          {"SNABCD#"}},
         {"system read all timers",
-         [](auto &app) { button_in(tab(app, 5), QStringLiteral("读取全部定时"))->click(); },
+         [](auto &app) { find_button(tab(app, 5), QStringLiteral("读取全部定时"))->click(); },
          {"SPABCD#"}},
         {"system restore factory values",
-         [](auto &app) { button_in(tab(app, 5), QStringLiteral("恢复默认 (SU0001)"))->click(); },
+         [](auto &app) { find_button(tab(app, 5), QStringLiteral("恢复默认 (SU0001)"))->click(); },
          {"SU0001#"}},
         {"system read all brightness after restore",
-         [](auto &app) { button_in(tab(app, 5), QStringLiteral("读取全部亮度"))->click(); },
+         [](auto &app) { find_button(tab(app, 5), QStringLiteral("读取全部亮度"))->click(); },
          {"SLABCD#"},
          [](auto &app) { return app.ch_panels[0]->lbl_bri->text(); },
          QStringLiteral("255")},

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QPushButton>
+
+// The n-th button with this text in an area, in the order the area created them (top to bottom
+// for the rows of a panel). A missing button is a fault of the test itself, so it ends the run.
+inline QPushButton *find_button(QWidget *area, const QString &text, int n = 0)
+{
+    int seen = 0;
+    const auto buttons = area->findChildren<QPushButton *>();
+    for (QPushButton *b : buttons) {
+        if (b->text() == text && seen++ == n)
+            return b;
+    }
+    qFatal("no button \"%s\" number %d", qPrintable(text), n);
+}
