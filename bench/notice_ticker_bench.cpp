@@ -14,6 +14,19 @@
 
 using namespace lc::notices;
 
+namespace lc::notices {
+
+// The step and the label it writes have no public surface; the benchmark times them directly.
+class NoticeTickerProbe
+{
+public:
+    static void fetched(NoticeTicker *ticker, const QList<Notice> &notices) { ticker->_on_fetched(notices); }
+    static void step(NoticeTicker *ticker) { ticker->_render(); }
+    static void repaint_label(NoticeTicker *ticker) { ticker->_label->repaint(); }
+};
+
+} // namespace lc::notices
+
 namespace {
 
 constexpr int STEPS = 2000;
@@ -28,6 +41,16 @@ QString ticker_text()
         text += piece;
     }
     return text;
+}
+
+// The window's status-bar font: its families and size.
+QFont window_font()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC"),
+                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("sans-serif")});
+    font.setPointSize(9);
+    return font;
 }
 
 template <typename Step> double best_microseconds_per_step(Step step)
@@ -54,7 +77,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir no_config;
     QWidget window;
-    auto *ticker = new NoticeTicker(&window, no_config.path());
+    auto *ticker = new NoticeTicker(&window, no_config.path(), window_font());
     ticker->setGeometry(0, 0, 400, 24);
     window.resize(420, 30);
     window.show();
@@ -62,11 +85,11 @@ int main(int argc, char **argv)
 
     Notice notice;
     notice.title = ticker_text();
-    ticker->_on_fetched({notice});
-    const double step_only = best_microseconds_per_step([&] { ticker->_render(); });
+    NoticeTickerProbe::fetched(ticker, {notice});
+    const double step_only = best_microseconds_per_step([&] { NoticeTickerProbe::step(ticker); });
     const double with_paint = best_microseconds_per_step([&] {
-        ticker->_render();
-        ticker->label->repaint();
+        NoticeTickerProbe::step(ticker);
+        NoticeTickerProbe::repaint_label(ticker);
     });
     std::printf("scroll step:              %8.1f us\n", step_only);
     std::printf("scroll step with repaint: %8.1f us\n", with_paint);

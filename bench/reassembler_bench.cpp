@@ -63,15 +63,15 @@ struct RunResult
 {
     double cpu_seconds;
     double wall_seconds;
-    qint64 segments;
+    qint64 replies;
 };
 
 RunResult run_once(const QStringList &pieces)
 {
-    qint64 segments = 0;
+    qint64 replies = 0;
     std::function<void()> pending_hold;
     ReplyReassembler reassembler(
-        [&](const QString &) { ++segments; },
+        [&](const Reply &) { ++replies; },
         [&](int, std::function<void()> callback) { pending_hold = std::move(callback); });
 
     qsizetype since_hold = 0;
@@ -90,7 +90,7 @@ RunResult run_once(const QStringList &pieces)
     }
     if (pending_hold)
         pending_hold();
-    return {double(std::clock() - cpu_start) / CLOCKS_PER_SEC, wall.nsecsElapsed() / 1e9, segments};
+    return {double(std::clock() - cpu_start) / CLOCKS_PER_SEC, wall.nsecsElapsed() / 1e9, replies};
 }
 
 } // namespace
@@ -110,11 +110,10 @@ int main()
             best = result;
     }
     const double mb_per_s = chars / best.cpu_seconds / 1e6;
-    std::printf("reassembler: %lld chars in %lld pieces (1-%d chars), %lld segments\n",
+    std::printf("reassembler: %lld chars in %lld pieces (1-%d chars), %lld replies\n",
                 static_cast<long long>(chars), static_cast<long long>(pieces.size()), MAX_PIECE,
-                static_cast<long long>(best.segments));
-    std::printf(
-        "best of %d: %.3f s processor (%.3f s wall), %.1f MB/s, %.2f M segments/s (goal >= 50 MB/s)\n", RUNS,
-        best.cpu_seconds, best.wall_seconds, mb_per_s, best.segments / best.cpu_seconds / 1e6);
+                static_cast<long long>(best.replies));
+    std::printf("best of %d: %.3f s processor (%.3f s wall), %.1f MB/s, %.2f M replies/s (goal >= 50 MB/s)\n",
+                RUNS, best.cpu_seconds, best.wall_seconds, mb_per_s, best.replies / best.cpu_seconds / 1e6);
     return 0;
 }

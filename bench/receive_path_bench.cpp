@@ -9,9 +9,9 @@
 // 16 ms is a common adapter default. The stream whose first channel alternates makes every reply
 // change a control, which is both the costliest case and the one where each reply is counted.
 
-#include "console/channel_panel.h"
 #include "console/light_controller_app.h"
 #include "console/traffic_log.h"
+#include "find_button.h"
 #include "recording_dialogs.h"
 #include "recording_link.h"
 
@@ -73,15 +73,17 @@ Result run(const QString &stream, int read_ms)
     fake->ports = {QStringLiteral("COM3")};
     RecordingLink *link = fake.get();
     RecordingDialogs dialogs;
-    LightControllerApp app(std::move(fake), &dialogs);
+    LightControllerApp app(std::move(fake), dialogs);
     app.show();
-    app.btn_conn->click();
+    find_button(&app, QStringLiteral("连接"))->click();
     link->sent.clear();
-    app.clear_log();
+    find_button(&app, QStringLiteral("清空"))->click();
+    auto *log = app.findChild<TrafficLog *>();
     QCoreApplication::processEvents();
 
     qsizetype ch1_changes = 0;
-    QObject::connect(app.ch_panels.at(0)->var_bri, &QSlider::valueChanged, [&] { ++ch1_changes; });
+    QObject::connect(find_named<QSlider>(&app, QStringLiteral("CH1 亮度")), &QSlider::valueChanged,
+                     [&] { ++ch1_changes; });
 
     qsizetype reads = 0;
     QElapsedTimer wall;
@@ -96,11 +98,11 @@ Result run(const QString &stream, int read_ms)
         sent += length;
         QCoreApplication::processEvents();
         if ((reads + 1) * read_ms >= next_flush_ms) { // the log's flush timer, on the simulated clock
-            app.text_log()->flush_pending();
+            log->flush_pending();
             next_flush_ms += TrafficLog::FLUSH_MS;
         }
     }
-    app.text_log()->flush_pending();
+    log->flush_pending();
     QCoreApplication::processEvents();
     const double cpu = thread_cpu_seconds() - cpu_start;
 
@@ -108,12 +110,13 @@ Result run(const QString &stream, int read_ms)
     const int last_ch1 = stream.endsWith(QStringLiteral("LA0101B0080C0255D0010")) ? 101 : 100;
     const int expected[] = {last_ch1, 80, 255, 10};
     for (int idx = 0; idx < 4; ++idx) {
-        const ChannelPanel *panel = app.ch_panels.at(idx);
-        shown = shown && panel->var_bri->value() == expected[idx] &&
-                panel->lbl_bri->text() == QString::number(expected[idx]);
+        const QString ch = QStringLiteral("CH%1 ").arg(idx + 1);
+        shown =
+            shown && find_named<QSlider>(&app, ch + QStringLiteral("亮度"))->value() == expected[idx] &&
+            find_named<QLabel>(&app, ch + QStringLiteral("亮度值"))->text() == QString::number(expected[idx]);
     }
     // One line per read, and the empty block after the last line end.
-    const bool logged = app.text_log()->document()->blockCount() == reads + 1 && link->sent.isEmpty();
+    const bool logged = log->document()->blockCount() == reads + 1 && link->sent.isEmpty();
     return {cpu, wall.nsecsElapsed() / 1e9, reads, ch1_changes, shown, logged};
 }
 

@@ -12,7 +12,8 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("light_controller_gui"));
+    const QString program = QDir(QCoreApplication::applicationDirPath())
+                                .filePath(QStringLiteral("light_controller_test_launcher"));
     constexpr int RUNS = 20;
     std::vector<double> ms;
     for (int i = 0; i < RUNS; ++i) {
@@ -31,7 +32,8 @@ int main(int argc, char **argv)
         }
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("start to window shown and first loop turn, %d runs: min %.1f ms, median %.1f ms, max %.1f ms\n", RUNS,
-                ms.front(), ms[RUNS / 2], ms.back());
+    std::printf(
+        "start to window shown and first loop turn, %d runs: min %.1f ms, median %.1f ms, max %.1f ms\n",
+        RUNS, ms.front(), ms[RUNS / 2], ms.back());
     return 0;
 }

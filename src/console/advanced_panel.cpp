@@ -1,11 +1,12 @@
 #include "console/advanced_panel.h"
 
-#include "console/light_controller_app.h"
+#include "console/command_sender.h"
+#include "console/guarded_slot.h"
 #include "console/look.h"
 #include "console/number_field.h"
-#include "console/panel_look.h"
 #include "console/panel_texts.h"
 #include "console/read_only_combo.h"
+#include "link/controller_state.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -54,8 +55,8 @@ public:
         void (AdvancedPanel::*handler)(int idx);
     };
 
-    ChannelRow(AdvancedPanel *panel, QWidget *tab, QGridLayout *grid, int idx)
-        : idx(idx), _panel(panel), _tab(tab), _grid(grid)
+    ChannelRow(AdvancedPanel *panel, QWidget *tab, QGridLayout *grid, const QStringList &headers, int idx)
+        : idx(idx), _panel(panel), _tab(tab), _grid(grid), _headers(headers)
     {
         place(plain_label(txt::ROW_LABEL.arg(idx + 1).arg(channel_letter(idx)), tab));
     }
@@ -88,9 +89,7 @@ public:
 
     QLabel *value_label(QChar func, const char *colour)
     {
-        QLabel *label = plain_label(txt::NOT_READ_VALUE, _tab);
-        label->setFont(mono_font(10, true));
-        set_text_colour(label, colour);
+        QLabel *label = plain_label(txt::NOT_READ_VALUE, mono_font(10, true), colour, _tab);
         shows(func, [label](qint64 value) { show_if_changed(label, QString::number(value)); });
         place(label);
         return label;
@@ -101,8 +100,11 @@ public:
         auto *box = new QHBoxLayout;
         for (const Action &action : actions) {
             const auto handler = action.handler;
-            box->addWidget(_panel->_button(_tab, action.text, action.width_chars,
-                                           [panel = _panel, handler, idx = idx] { (panel->*handler)(idx); }));
+            QPushButton *button =
+                _panel->_button(_tab, action.text, action.width_chars,
+                                [panel = _panel, handler, idx = idx] { (panel->*handler)(idx); });
+            button->setAccessibleName(txt::CHANNEL_NAME.arg(idx + 1) + action.text);
+            box->addWidget(button);
         }
         _grid->addLayout(box, idx + 1, _column++);
     }
@@ -111,15 +113,24 @@ public:
 
 private:
     void shows(QChar func, ShowValue show) { _panel->_backfill_targets[func][idx] = std::move(show); }
-    void place(QWidget *widget) { _grid->addWidget(widget, idx + 1, _column++); }
+    // Each control is named for its channel and column ("CH2 去抖(ms)"), for screen readers and
+    // test automation alike; unnamed, it would announce the title of the frame around it.
+    void place(QWidget *widget)
+    {
+        if (_column > 0)
+            widget->setAccessibleName(txt::CHANNEL_NAME.arg(idx + 1) + _headers.at(_column));
+        _grid->addWidget(widget, idx + 1, _column++);
+    }
 
     AdvancedPanel *_panel;
     QWidget *_tab;
     QGridLayout *_grid;
+    const QStringList &_headers;
     int _column = 0;
 };
 
-AdvancedPanel::AdvancedPanel(QWidget *parent, LightControllerApp *app) : QTabWidget(parent), app(app)
+AdvancedPanel::AdvancedPanel(CommandSender &sender, ControllerState &state, QWidget *parent)
+    : QTabWidget(parent), _sender(sender)
 {
     _build_trigger_tab();
     _build_io_tab();
@@ -128,6 +139,8 @@ AdvancedPanel::AdvancedPanel(QWidget *parent, LightControllerApp *app) : QTabWid
     _build_fan_tab();
     _build_system_tab();
     setCurrentIndex(0);
+    connect(&state, &ControllerState::channel_reported, this, &AdvancedPanel::_on_reported);
+    connect(&state, &ControllerState::global_reported, this, &AdvancedPanel::_on_global_reported);
 }
 
 QWidget *AdvancedPanel::_make_grid_frame(const QString &title)
@@ -145,12 +158,10 @@ QGridLayout *AdvancedPanel::_build_channel_tab(const QString &title, const QStri
     QWidget *tab = _make_grid_frame(title);
     auto *grid = static_cast<QGridLayout *>(tab->layout());
     for (int column = 0; column < headers.size(); ++column) {
-        QLabel *header = plain_label(headers.at(column), tab);
-        header->setFont(ui_font(9, true));
-        grid->addWidget(header, 0, column);
+        grid->addWidget(plain_label(headers.at(column), ui_font(9, true), nullptr, tab), 0, column);
     }
     for (int idx = 0; idx < CHANNEL_COUNT; ++idx) {
-        ChannelRow row(this, tab, grid, idx);
+        ChannelRow row(this, tab, grid, headers, idx);
         build_row(row);
     }
     // Keeps the rows at the top left however large the notebook grows.
@@ -170,7 +181,7 @@ void AdvancedPanel::_build_trigger_tab()
                 row.entry(u'G', QStringLiteral("1"), 8),
                 row.entry(u'H', QStringLiteral("0"), 8),
                 row.selector(u'I', INVERT_CHOICES, INVERT_CHOICES.at(0), 6, SelectorShows::ValueField),
-                row.value_label(u'J', "#FF9800"),
+                row.value_label(u'J', colours::ORANGE),
             };
             row.actions({{txt::APPLY, ROW_BUTTON_CHARS, &AdvancedPanel::_apply_trigger},
                          {txt::READ, ROW_BUTTON_CHARS, &AdvancedPanel::_read_trigger}});
@@ -194,7 +205,7 @@ void AdvancedPanel::_build_io_tab()
             io_widgets[row.idx] = {
                 row.selector(u'K', INVERT_CHOICES, INVERT_CHOICES.at(0), 6, SelectorShows::ValueField),
                 row.selector(u'M', IO_SRC_NAMES, IO_SRC_NAMES.at(0), 8, SelectorShows::ChoiceName),
-                row.value_label(u'N', "#4CAF50"),
+                row.value_label(u'N', colours::GREEN),
             };
             row.actions({{txt::APPLY, ROW_BUTTON_CHARS, &AdvancedPanel::_apply_io},
                          {txt::READ, ROW_BUTTON_CHARS, &AdvancedPanel::_read_io}});
@@ -236,26 +247,18 @@ void AdvancedPanel::_build_fan_tab()
     QWidget *tab = _make_grid_frame(txt::TAB_FAN);
     auto *grid = static_cast<QGridLayout *>(tab->layout());
     auto *row = new QHBoxLayout;
-    QLabel *title = plain_label(txt::FAN, tab);
-    title->setFont(ui_font(9, true));
-    row->addWidget(title);
-    btn_fan_on =
-        _button(tab, txt::FAN_ON, 5, [this] { app->send_cmd(frame_global_write(u'F', fan_value(true))); });
-    btn_fan_off =
-        _button(tab, txt::FAN_OFF, 5, [this] { app->send_cmd(frame_global_write(u'F', fan_value(false))); });
-    btn_fan_read = _button(tab, txt::FAN_READ, 9, [this] { app->send_cmd(frame_global_read(u'F')); });
-    for (QPushButton *button : {btn_fan_on, btn_fan_off, btn_fan_read})
-        row->addWidget(button);
-    lbl_fan = plain_label(txt::FAN_UNKNOWN, tab);
-    lbl_fan->setFont(mono_font(10, true));
-    set_text_colour(lbl_fan, "#FF9800");
+    row->addWidget(plain_label(txt::FAN, ui_font(9, true), nullptr, tab));
+    row->addWidget(_button(tab, txt::FAN_ON, 5,
+                           [this] { _sender.send_cmd(frame_global_write(u'F', fan_value(true))); }));
+    row->addWidget(_button(tab, txt::FAN_OFF, 5,
+                           [this] { _sender.send_cmd(frame_global_write(u'F', fan_value(false))); }));
+    row->addWidget(_button(tab, txt::FAN_READ, 9, [this] { _sender.send_cmd(frame_global_read(u'F')); }));
+    lbl_fan = plain_label(txt::FAN_UNKNOWN, mono_font(10, true), colours::ORANGE, tab);
+    lbl_fan->setAccessibleName(txt::FAN_STATE_NAME);
     row->addWidget(lbl_fan);
     row->addStretch(1);
     grid->addLayout(row, 0, 0);
-    QLabel *note = plain_label(txt::FAN_NOTE, tab);
-    note->setFont(ui_font(8));
-    set_text_colour(note, "#757575");
-    grid->addWidget(note, 1, 0);
+    grid->addWidget(plain_label(txt::FAN_NOTE, ui_font(8), colours::NOTE, tab), 1, 0);
     grid->setRowStretch(2, 1);
 }
 
@@ -268,7 +271,7 @@ void AdvancedPanel::_build_system_tab()
         QString text;
         std::function<void()> action;
     };
-    const auto sender = [this](QString frame) { return [this, frame] { app->send_cmd(frame); }; };
+    const auto sender = [this](QString frame) { return [this, frame] { _sender.send_cmd(frame); }; };
     const auto add_group = [&](const QString &title, int width_chars, const QList<Command> &commands) {
         auto *group = new QGroupBox(title, tab);
         auto *row = new QHBoxLayout(group);
@@ -290,7 +293,7 @@ void AdvancedPanel::_build_system_tab()
               {{txt::SAVE_PARAMETERS, sender(frame_global_write(u'U', value_field(0)))},
                {txt::RESTORE_DEFAULTS, sender(frame_global_write(u'U', value_field(1)))}});
     add_group(txt::READ_EVERYTHING, 14,
-              {{txt::READ_ALL_BRIGHTNESS, [this] { app->read_all_brightness(); }},
+              {{txt::READ_ALL_BRIGHTNESS, [this] { emit read_all_brightness_requested(); }},
                {txt::READ_ALL_DEBOUNCE, [this] { _read_all(u"G"); }},
                {txt::READ_ALL_DELAY, [this] { _read_all(u"H"); }},
                {txt::READ_ALL_IO, [this] { _read_all(u"N"); }},
@@ -303,7 +306,7 @@ QPushButton *AdvancedPanel::_button(QWidget *parent, const QString &text, int wi
 {
     auto *button = new QPushButton(text, parent);
     set_width_chars(button, width_chars, WidthKind::Button);
-    connect(button, &QPushButton::clicked, this, std::move(action));
+    connect(button, &QPushButton::clicked, this, guarded(std::move(action)));
     return button;
 }
 
@@ -318,7 +321,18 @@ void AdvancedPanel::backfill(QChar func, int idx, qint64 value)
 void AdvancedPanel::set_fan(bool on)
 {
     show_if_changed(lbl_fan, on ? txt::FAN_RUNNING : txt::FAN_STOPPED);
-    set_text_colour(lbl_fan, on ? "#4CAF50" : "#9E9E9E");
+    set_text_colour(lbl_fan, on ? colours::GREEN : colours::GREY);
+}
+
+void AdvancedPanel::_on_reported(QChar func, int channel, qint64 value)
+{
+    backfill(func, channel, value);
+}
+
+void AdvancedPanel::_on_global_reported(QChar func, qint64 value)
+{
+    if (func == u'F')
+        set_fan(value != 0);
 }
 
 // Each handler takes the row's texts first, as they stood at the press: a warning box for a closed
@@ -395,7 +409,7 @@ void AdvancedPanel::_soft_trigger(int idx)
 
 void AdvancedPanel::_send_value(QChar func, int idx, const QString &field)
 {
-    app->send_cmd(frame_channel_write(func, channel_letter(idx), field));
+    _sender.send_cmd(frame_channel_write(func, channel_letter(idx), field));
 }
 
 void AdvancedPanel::_send_number_field(QChar func, int idx, const QString &entry_text)
@@ -408,13 +422,13 @@ void AdvancedPanel::_send_number_field(QChar func, int idx, const QString &entry
 void AdvancedPanel::_read(int idx, QStringView funcs)
 {
     for (const QChar func : funcs)
-        app->send_cmd(frame_channel_read(func, channel_letter(idx)));
+        _sender.send_cmd(frame_channel_read(func, channel_letter(idx)));
 }
 
 void AdvancedPanel::_read_all(QStringView funcs)
 {
     for (const QChar func : funcs)
-        app->send_cmd(frame_channel_read(func, ALL_CHANNELS));
+        _sender.send_cmd(frame_channel_read(func, ALL_CHANNELS));
 }
 
 } // namespace lc::console

@@ -13,26 +13,35 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace lc::link {
+class ControllerState;
+}
+
 namespace lc::console {
 
-class LightControllerApp;
+class CommandSender;
 class ReadOnlyCombo;
 
 // The notebook of per-channel trigger, IO, timer and burst parameters, the fan and the system
-// commands. Buttons send through the window, one command at a time in a fixed order; backfill and
-// set_fan only show what the controller reported and never send.
+// commands. Buttons send through the sender, one command at a time in a fixed order; backfill and
+// set_fan show what the controller reported, as the state passes it on, and never send.
 class AdvancedPanel : public QTabWidget
 {
     Q_OBJECT
 
 public:
-    AdvancedPanel(QWidget *parent, LightControllerApp *app);
+    AdvancedPanel(CommandSender &sender, link::ControllerState &state, QWidget *parent = nullptr);
 
     // Writes a reply value into the control of row idx that shows func; a value that a selector's
     // code table does not name, or a function no control shows, changes nothing.
     void backfill(QChar func, int idx, qint64 value);
     void set_fan(bool on);
 
+signals:
+    // "读取全部亮度" of the system tab reads what the command bar's button of that name reads.
+    void read_all_brightness_requested();
+
+private:
     // A bad number field throws NumberFieldError: the commands before it stay sent.
     void _apply_trigger(int idx);
     void _read_trigger(int idx);
@@ -44,6 +53,8 @@ public:
     void _read_timer(int idx);
     void _apply_burst(int idx);
     void _soft_trigger(int idx);
+    void _on_reported(QChar func, int channel, qint64 value);
+    void _on_global_reported(QChar func, qint64 value);
 
     struct TriggerRow
     {
@@ -70,16 +81,6 @@ public:
         ReadOnlyCombo *edge;
     };
 
-    std::array<TriggerRow, link::CHANNEL_COUNT> trig_widgets{};
-    std::array<IoRow, link::CHANNEL_COUNT> io_widgets{};
-    std::array<TimerRow, link::CHANNEL_COUNT> timer_widgets{};
-    std::array<BurstRow, link::CHANNEL_COUNT> burst_widgets{};
-    QPushButton *btn_fan_on = nullptr;
-    QPushButton *btn_fan_off = nullptr;
-    QPushButton *btn_fan_read = nullptr;
-    QLabel *lbl_fan = nullptr;
-
-private:
     class ChannelRow;
     using ShowValue = std::function<void(qint64 value)>;
 
@@ -99,7 +100,12 @@ private:
     void _read(int idx, QStringView funcs);
     void _read_all(QStringView funcs);
 
-    LightControllerApp *app;
+    CommandSender &_sender;
+    std::array<TriggerRow, link::CHANNEL_COUNT> trig_widgets{};
+    std::array<IoRow, link::CHANNEL_COUNT> io_widgets{};
+    std::array<TimerRow, link::CHANNEL_COUNT> timer_widgets{};
+    std::array<BurstRow, link::CHANNEL_COUNT> burst_widgets{};
+    QLabel *lbl_fan = nullptr;
     QHash<QChar, std::array<ShowValue, link::CHANNEL_COUNT>> _backfill_targets;
 };
 

@@ -1,10 +1,11 @@
 #include "console/channel_panel.h"
 
-#include "console/light_controller_app.h"
+#include "console/command_sender.h"
+#include "console/guarded_slot.h"
 #include "console/look.h"
-#include "console/panel_look.h"
 #include "console/panel_texts.h"
 #include "console/read_only_combo.h"
+#include "link/controller_state.h"
 #include "link/protocol.h"
 
 #include <QCheckBox>
@@ -19,32 +20,34 @@
 namespace lc::console {
 
 using namespace lc::link;
+namespace txt = panel_texts;
 
 namespace {
 constexpr int SCALE_LENGTH_PX = 110;
-constexpr const char *BRIGHTNESS_COLOUR = "#2196F3";
 } // namespace
 
-ChannelPanel::ChannelPanel(QWidget *parent, int ch_idx, LightControllerApp *app)
-    : QGroupBox(panel_texts::CHANNEL_TITLE.arg(ch_idx + 1).arg(channel_letter(ch_idx)), parent), ch(ch_idx),
-      letter(channel_letter(ch_idx)), app(app)
+ChannelPanel::ChannelPanel(int ch_idx, CommandSender &sender, ControllerState &state, QWidget *parent)
+    : QGroupBox(txt::CHANNEL_TITLE.arg(ch_idx + 1).arg(channel_letter(ch_idx)), parent), ch(ch_idx),
+      letter(channel_letter(ch_idx)), _sender(sender), var_on(new QCheckBox(txt::SWITCH_ON, this)),
+      var_bri(new QSlider(Qt::Horizontal, this)),
+      lbl_bri(plain_label(QStringLiteral("0"), mono_font(12, true), colours::BLUE, this)),
+      combo_mode(new ReadOnlyCombo(MODE_LIST, 6, this))
 {
-    auto *grid = new QGridLayout(this);
+    const QString channel = txt::CHANNEL_NAME.arg(ch + 1);
+    var_on->setAccessibleName(channel + txt::SWITCH_ON);
+    var_bri->setAccessibleName(channel + txt::BRIGHTNESS_NAME);
+    lbl_bri->setAccessibleName(channel + txt::BRIGHTNESS_VALUE_NAME);
+    combo_mode->setAccessibleName(channel + txt::MODE_NAME);
 
-    var_on = new QCheckBox(panel_texts::SWITCH_ON, this);
+    auto *grid = new QGridLayout(this);
     var_on->setFont(ui_font(9, true));
     var_on->setChecked(true);
     grid->addWidget(var_on, 0, 0, 1, 3);
 
-    grid->addWidget(new QLabel(panel_texts::BRIGHTNESS, this), 1, 0, Qt::AlignRight);
-    var_bri = new QSlider(Qt::Horizontal, this);
+    grid->addWidget(plain_label(txt::BRIGHTNESS, this), 1, 0, Qt::AlignRight);
     var_bri->setRange(0, BRIGHTNESS_MAX);
     var_bri->setMinimumWidth(SCALE_LENGTH_PX);
     grid->addWidget(var_bri, 1, 1);
-    lbl_bri = new QLabel(QStringLiteral("0"), this);
-    lbl_bri->setTextFormat(Qt::PlainText);
-    lbl_bri->setFont(mono_font(12, true));
-    set_text_colour(lbl_bri, BRIGHTNESS_COLOUR);
     // A fixed size with room for "255": the scale does not jump as the number grows, and a new
     // number repaints the label alone instead of asking the whole window for a new layout.
     lbl_bri->setFixedSize(lbl_bri->fontMetrics().horizontalAdvance(QStringLiteral("000")),
@@ -52,25 +55,22 @@ ChannelPanel::ChannelPanel(QWidget *parent, int ch_idx, LightControllerApp *app)
     grid->addWidget(lbl_bri, 1, 2);
 
     auto *row = new QHBoxLayout;
-    btn_bri = new QPushButton(panel_texts::SET_BRIGHTNESS, this);
+    auto *btn_bri = new QPushButton(txt::SET_BRIGHTNESS, this);
+    btn_bri->setAccessibleName(channel + txt::SET_BRIGHTNESS);
     set_width_chars(btn_bri, 8, WidthKind::Button);
     row->addWidget(btn_bri);
-    row->addWidget(new QLabel(panel_texts::MODE, this));
-    combo_mode = new ReadOnlyCombo(MODE_LIST, 6, this);
+    row->addWidget(plain_label(txt::MODE, this));
     row->addWidget(combo_mode);
     row->addStretch(1);
     grid->addLayout(row, 2, 0, 1, 3);
     grid->setColumnStretch(1, 1);
 
     // clicked and activated come from the operator only, so showing a reply never echoes a command.
-    connect(var_on, &QCheckBox::clicked, this, &ChannelPanel::_on_toggle);
+    connect(var_on, &QCheckBox::clicked, this, guarded(this, &ChannelPanel::_on_toggle));
     connect(var_bri, &QSlider::valueChanged, this, &ChannelPanel::_on_bri_change);
-    connect(btn_bri, &QPushButton::clicked, this, &ChannelPanel::_send_brightness);
-    connect(combo_mode, &QComboBox::activated, this, &ChannelPanel::_on_mode_change);
-
-    auto *parent_grid = static_cast<QGridLayout *>(parent->layout());
-    parent_grid->addWidget(this, 0, ch);
-    parent_grid->setColumnStretch(ch, 1);
+    connect(btn_bri, &QPushButton::clicked, this, guarded(this, &ChannelPanel::_send_brightness));
+    connect(combo_mode, &QComboBox::activated, this, guarded(this, &ChannelPanel::_on_mode_change));
+    connect(&state, &ControllerState::channel_reported, this, &ChannelPanel::_on_reported);
 }
 
 void ChannelPanel::set_brightness(qint64 value)
@@ -89,9 +89,28 @@ void ChannelPanel::set_mode(qint64 value)
         combo_mode->setCurrentIndex(combo_mode->findText(*name));
 }
 
+void ChannelPanel::_on_reported(QChar func, int channel, qint64 value)
+{
+    if (channel != ch)
+        return;
+    switch (func.unicode()) {
+    case u'L':
+        set_brightness(value);
+        break;
+    case u'W':
+        set_on(value == 0); // the switch is on at 0000
+        break;
+    case u'T':
+        set_mode(value);
+        break;
+    default:
+        break;
+    }
+}
+
 void ChannelPanel::_on_toggle()
 {
-    app->send_cmd(frame_channel_write(u'W', letter, switch_value(var_on->isChecked())));
+    _sender.send_cmd(frame_channel_write(u'W', letter, switch_value(var_on->isChecked())));
 }
 
 void ChannelPanel::_on_bri_change(int value)
@@ -101,12 +120,12 @@ void ChannelPanel::_on_bri_change(int value)
 
 void ChannelPanel::_send_brightness()
 {
-    app->send_cmd(frame_channel_write(u'L', letter, value_field(var_bri->value())));
+    _sender.send_cmd(frame_channel_write(u'L', letter, value_field(var_bri->value())));
 }
 
 void ChannelPanel::_on_mode_change()
 {
-    app->send_cmd(frame_channel_write(u'T', letter, mode_value(combo_mode->currentText())));
+    _sender.send_cmd(frame_channel_write(u'T', letter, mode_value(combo_mode->currentText())));
 }
 
 } // namespace lc::console

@@ -1,9 +1,11 @@
 #include "console/command_bar.h"
 
-#include "console/light_controller_app.h"
+#include "console/command_sender.h"
+#include "console/guarded_slot.h"
 #include "console/look.h"
 #include "console/read_only_combo.h"
 #include "console/texts.h"
+#include "link/controller_state.h"
 #include "link/protocol.h"
 
 #include <QGridLayout>
@@ -11,28 +13,31 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace lc::console {
 
 using namespace lc::link;
 
-CommandBar::CommandBar(QWidget *content, LightControllerApp *app)
-    : QObject(content), app(app), _quick_frame(new QGroupBox(texts::QUICK_GROUP, content)),
-      _manual_frame(new QGroupBox(texts::MANUAL_GROUP, content))
+namespace {
+constexpr int MODE_GAP_PX = 12;
+} // namespace
+
+CommandBar::CommandBar(CommandSender &sender, ControllerState &state, QWidget *parent)
+    : QWidget(parent), _sender(sender)
 {
-    _build_quick_row();
-    _build_manual_row();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_build_quick_row());
+    column->addWidget(_build_manual_row());
+    connect(&state, &ControllerState::global_reported, this, &CommandBar::_on_global_reported);
 }
 
-void CommandBar::_build_quick_row()
+QWidget *CommandBar::_build_quick_row()
 {
-    struct QuickButton
-    {
-        const QString &label;
-        std::function<void()> action;
-    };
-    auto sender = [this](QString frame) { return [this, frame] { app->send_cmd(frame); }; };
-    const QuickButton buttons[] = {
+    auto *frame = new QGroupBox(texts::QUICK_GROUP, this);
+    const auto sender = [this](QString frame) { return [this, frame] { _sender.send_cmd(frame); }; };
+    const std::pair<const QString &, std::function<void()>> buttons[] = {
         {texts::ALL_ON, sender(frame_all_write(u'W', switch_value(true)))},
         {texts::ALL_OFF, sender(frame_all_write(u'W', switch_value(false)))},
         {texts::ALL_128, sender(frame_all_write(u'L', value_field(128)))},
@@ -42,58 +47,63 @@ void CommandBar::_build_quick_row()
         {texts::READ_ALL_MODES, [this] { read_all_modes(); }},
         {texts::READ_CHANNEL_COUNT, sender(frame_global_read(u'Z'))},
     };
-    auto *grid = new QGridLayout(_quick_frame);
+    auto *grid = new QGridLayout(frame);
     int column = 0;
-    for (const QuickButton &b : buttons) {
-        auto *button = new QPushButton(b.label, _quick_frame);
+    for (const auto &[label, action] : buttons) {
+        auto *button = new QPushButton(label, frame);
         set_width_chars(button, 14, WidthKind::Button);
-        connect(button, &QPushButton::clicked, this, b.action);
+        connect(button, &QPushButton::clicked, this, guarded(action));
         grid->addWidget(button, 0, column++);
     }
-    grid->addItem(new QSpacerItem(12, 0), 0, column++);
-    grid->addWidget(new QLabel(texts::GLOBAL_MODE, _quick_frame), 0, column++);
-    combo_gmode = new ReadOnlyCombo(MODE_LIST, 6, _quick_frame);
-    connect(combo_gmode, &QComboBox::activated, this, &CommandBar::_on_gmode_change);
+    grid->addItem(new QSpacerItem(MODE_GAP_PX, 0), 0, column++);
+    grid->addWidget(plain_label(texts::GLOBAL_MODE, frame), 0, column++);
+    combo_gmode = new ReadOnlyCombo(MODE_LIST, 6, frame);
+    combo_gmode->setAccessibleName(texts::GLOBAL_MODE_NAME);
+    connect(combo_gmode, &QComboBox::activated, this, guarded(this, &CommandBar::_on_gmode_change));
     grid->addWidget(combo_gmode, 0, column++);
     grid->setColumnStretch(column, 1);
+    return frame;
 }
 
-void CommandBar::_build_manual_row()
+QWidget *CommandBar::_build_manual_row()
 {
-    auto *grid = new QGridLayout(_manual_frame);
-    grid->addWidget(new QLabel(texts::COMMAND_LABEL, _manual_frame), 0, 0);
-    entry_cmd = new QLineEdit(texts::DEFAULT_MANUAL_COMMAND, _manual_frame);
+    auto *frame = new QGroupBox(texts::MANUAL_GROUP, this);
+    auto *grid = new QGridLayout(frame);
+    grid->addWidget(plain_label(texts::COMMAND_LABEL, frame), 0, 0);
+    entry_cmd = new QLineEdit(texts::DEFAULT_MANUAL_COMMAND, frame);
+    entry_cmd->setAccessibleName(texts::COMMAND_NAME);
     entry_cmd->setFont(mono_font(10));
     set_width_chars(entry_cmd, 50, WidthKind::Entry);
     grid->addWidget(entry_cmd, 0, 1);
-    auto *send = new QPushButton(texts::SEND, _manual_frame);
+    auto *send = new QPushButton(texts::SEND, frame);
     set_width_chars(send, 8, WidthKind::Button);
     grid->addWidget(send, 0, 2);
     grid->setColumnStretch(3, 1);
-    connect(entry_cmd, &QLineEdit::returnPressed, this, &CommandBar::_send_manual);
-    connect(send, &QPushButton::clicked, this, &CommandBar::_send_manual);
+    connect(entry_cmd, &QLineEdit::returnPressed, this, guarded(this, &CommandBar::_send_manual));
+    connect(send, &QPushButton::clicked, this, guarded(this, &CommandBar::_send_manual));
+    return frame;
 }
 
 void CommandBar::read_all_brightness()
 {
-    app->send_cmd(frame_channel_read(u'L', ALL_CHANNELS));
+    _sender.send_cmd(frame_channel_read(u'L', ALL_CHANNELS));
 }
 
 void CommandBar::read_all_modes()
 {
-    app->send_cmd(frame_channel_read(u'T', ALL_CHANNELS));
+    _sender.send_cmd(frame_channel_read(u'T', ALL_CHANNELS));
 }
 
 void CommandBar::_on_gmode_change()
 {
-    app->send_cmd(frame_global_write(u'T', mode_value(var_gmode())));
+    _sender.send_cmd(frame_global_write(u'T', mode_value(var_gmode())));
 }
 
 void CommandBar::_send_manual()
 {
     const QString cmd = entry_cmd->text().trimmed();
     if (!cmd.isEmpty())
-        app->send_cmd(cmd);
+        _sender.send_cmd(cmd);
 }
 
 QString CommandBar::var_gmode() const
@@ -104,6 +114,14 @@ QString CommandBar::var_gmode() const
 void CommandBar::set_gmode(const QString &mode_name)
 {
     combo_gmode->show_text(mode_name);
+}
+
+void CommandBar::_on_global_reported(QChar func, qint64 value)
+{
+    if (func != u'T')
+        return;
+    if (const std::optional<QString> name = name_for(MODE_NAMES, value))
+        set_gmode(*name);
 }
 
 } // namespace lc::console

@@ -1,47 +1,44 @@
 #pragma once
 
-#include <QObject>
+#include <QWidget>
 
-class QGroupBox;
 class QLineEdit;
-class QWidget;
+
+namespace lc::link {
+class ControllerState;
+}
 
 namespace lc::console {
 
-class LightControllerApp;
+class CommandSender;
 class ReadOnlyCombo;
 
-// The quick-operation row and the manual command row. Both only send through the window's
-// send_cmd; the global mode selector follows replies through set_gmode without sending.
-class CommandBar : public QObject
+// The quick-operation row and the manual command row, one above the other. Both only send; the
+// global mode selector follows the mode the controller reports for all channels, without sending.
+class CommandBar : public QWidget
 {
     Q_OBJECT
 
 public:
-    CommandBar(QWidget *content, LightControllerApp *app);
-
-    QGroupBox *quick_frame() const { return _quick_frame; }
-    QGroupBox *manual_frame() const { return _manual_frame; }
+    CommandBar(CommandSender &sender, link::ControllerState &state, QWidget *parent = nullptr);
 
     void read_all_brightness();
     void read_all_modes();
-    void _on_gmode_change();
-    void _send_manual();
 
     // var_gmode: the name the global mode selector shows.
     QString var_gmode() const;
     void set_gmode(const QString &mode_name);
 
+private:
+    QWidget *_build_quick_row();
+    QWidget *_build_manual_row();
+    void _on_gmode_change();
+    void _send_manual();
+    void _on_global_reported(QChar func, qint64 value);
+
+    CommandSender &_sender;
     ReadOnlyCombo *combo_gmode = nullptr;
     QLineEdit *entry_cmd = nullptr;
-
-private:
-    void _build_quick_row();
-    void _build_manual_row();
-
-    LightControllerApp *app;
-    QGroupBox *_quick_frame;
-    QGroupBox *_manual_frame;
 };
 
 } // namespace lc::console

@@ -1,9 +1,10 @@
 #include "console/current_monitor_panel.h"
 
-#include "console/light_controller_app.h"
+#include "console/command_sender.h"
+#include "console/guarded_slot.h"
 #include "console/look.h"
-#include "console/panel_look.h"
 #include "console/panel_texts.h"
+#include "link/controller_state.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -17,27 +18,15 @@ namespace lc::console {
 using namespace lc::link;
 namespace txt = panel_texts;
 
-namespace {
-constexpr const char *CURRENT_COLOUR = "#2196F3";
-constexpr const char *IDLE_COLOUR = "#9E9E9E";
-constexpr const char *INVALID_COLOUR = "#F44336";
-constexpr const char *NOTE_COLOUR = "#757575";
-
-QLabel *styled_label(const QString &text, const QFont &font, const char *colour, QWidget *parent)
-{
-    QLabel *label = plain_label(text, parent);
-    label->setFont(font);
-    set_text_colour(label, colour);
-    return label;
-}
-} // namespace
-
-CurrentMonitorPanel::CurrentMonitorPanel(QWidget *parent, LightControllerApp *app)
-    : QGroupBox(txt::MONITOR_TITLE, parent), app(app)
+CurrentMonitorPanel::CurrentMonitorPanel(CommandSender &sender, ControllerState &state, QWidget *parent)
+    : QGroupBox(txt::MONITOR_TITLE, parent), _sender(sender)
 {
     _auto_job.setSingleShot(true);
     _auto_job.setInterval(AUTO_MS);
-    connect(&_auto_job, &QTimer::timeout, this, &CurrentMonitorPanel::_tick);
+    // A coarse timer drifts by up to 5 % of its interval; samples are meant to be a second apart.
+    _auto_job.setTimerType(Qt::PreciseTimer);
+    connect(&_auto_job, &QTimer::timeout, this, guarded(this, &CurrentMonitorPanel::_tick));
+    connect(&state, &ControllerState::channel_reported, this, &CurrentMonitorPanel::_on_reported);
 
     auto *column = new QVBoxLayout(this);
     auto *cell_row = new QHBoxLayout;
@@ -45,7 +34,7 @@ CurrentMonitorPanel::CurrentMonitorPanel(QWidget *parent, LightControllerApp *ap
         cell_row->addWidget(_build_cell(idx), 1);
     column->addLayout(cell_row);
     column->addWidget(_build_bar());
-    QLabel *note = styled_label(txt::MONITOR_NOTE, ui_font(8), NOTE_COLOUR, this);
+    QLabel *note = plain_label(txt::MONITOR_NOTE, ui_font(8), colours::NOTE, this);
     note->setWordWrap(true);
     column->addWidget(note);
 }
@@ -56,13 +45,17 @@ QWidget *CurrentMonitorPanel::_build_cell(int idx)
     auto *column = new QVBoxLayout(cell);
     column->setSpacing(2);
     Cell &widgets = cells[idx];
-    widgets.ma = styled_label(txt::NO_CURRENT, mono_font(22, true), IDLE_COLOUR, cell);
-    widgets.mv = styled_label(txt::NOT_SAMPLED, mono_font(9), NOTE_COLOUR, cell);
-    widgets.read_btn = new QPushButton(txt::READ, cell);
-    set_width_chars(widgets.read_btn, 6, WidthKind::Button);
-    connect(widgets.read_btn, &QPushButton::clicked, this, [this, idx] { _read_one(idx); });
+    const QString channel = txt::CHANNEL_NAME.arg(idx + 1);
+    widgets.ma = plain_label(txt::NO_CURRENT, mono_font(22, true), colours::GREY, cell);
+    widgets.ma->setAccessibleName(channel + txt::CURRENT_NAME);
+    widgets.mv = plain_label(txt::NOT_SAMPLED, mono_font(9), colours::NOTE, cell);
+    widgets.mv->setAccessibleName(channel + txt::SAMPLE_NAME);
+    auto *read = new QPushButton(txt::READ, cell);
+    read->setAccessibleName(channel + txt::READ_CURRENT_NAME);
+    set_width_chars(read, 6, WidthKind::Button);
+    connect(read, &QPushButton::clicked, this, guarded([this, idx] { _read_one(idx); }));
     for (QWidget *widget : {static_cast<QWidget *>(widgets.ma), static_cast<QWidget *>(widgets.mv),
-                            static_cast<QWidget *>(widgets.read_btn)})
+                            static_cast<QWidget *>(read)})
         column->addWidget(widget, 0, Qt::AlignLeft);
     return cell;
 }
@@ -72,16 +65,17 @@ QWidget *CurrentMonitorPanel::_build_bar()
     auto *bar = new QWidget(this);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    btn_all = new QPushButton(txt::READ_ALL_CURRENT, bar);
+    auto *btn_all = new QPushButton(txt::READ_ALL_CURRENT, bar);
     set_width_chars(btn_all, 14, WidthKind::Button);
     var_auto = new QCheckBox(txt::AUTO_REFRESH, bar);
+    var_auto->setAccessibleName(txt::AUTO_REFRESH);
     var_auto->setFont(ui_font(9));
-    auto *factor_label = new QLabel(txt::FACTOR_LABEL, bar);
-    factor_label->setFont(ui_font(9));
+    QLabel *factor_label = plain_label(txt::FACTOR_LABEL, ui_font(9), nullptr, bar);
     var_k = new QLineEdit(txt::DEFAULT_FACTOR, bar);
+    var_k->setAccessibleName(txt::FACTOR_NAME);
     var_k->setFont(mono_font(10));
     set_width_chars(var_k, 8, WidthKind::Entry);
-    btn_recompute = new QPushButton(txt::RECOMPUTE, bar);
+    auto *btn_recompute = new QPushButton(txt::RECOMPUTE, bar);
     set_width_chars(btn_recompute, 6, WidthKind::Button);
     for (QWidget *widget : {static_cast<QWidget *>(btn_all), static_cast<QWidget *>(var_auto),
                             static_cast<QWidget *>(factor_label), static_cast<QWidget *>(var_k),
@@ -89,9 +83,9 @@ QWidget *CurrentMonitorPanel::_build_bar()
         row->addWidget(widget);
     row->addStretch(1);
 
-    connect(btn_all, &QPushButton::clicked, this, &CurrentMonitorPanel::_read_all);
+    connect(btn_all, &QPushButton::clicked, this, guarded(this, &CurrentMonitorPanel::_read_all));
     // clicked is the operator's tick alone; stop_auto unticks without running the handler.
-    connect(var_auto, &QCheckBox::clicked, this, &CurrentMonitorPanel::_toggle_auto);
+    connect(var_auto, &QCheckBox::clicked, this, guarded(this, &CurrentMonitorPanel::_toggle_auto));
     connect(btn_recompute, &QPushButton::clicked, this, &CurrentMonitorPanel::_refresh_all);
     return bar;
 }
@@ -104,6 +98,12 @@ void CurrentMonitorPanel::set_mv(int idx, qint64 mv)
     _refresh(idx);
 }
 
+void CurrentMonitorPanel::_on_reported(QChar func, int channel, qint64 value)
+{
+    if (func == u'Q')
+        set_mv(channel, value);
+}
+
 void CurrentMonitorPanel::stop_auto()
 {
     var_auto->setChecked(false);
@@ -112,12 +112,12 @@ void CurrentMonitorPanel::stop_auto()
 
 void CurrentMonitorPanel::_read_one(int idx)
 {
-    app->send_cmd(frame_channel_read(u'Q', channel_letter(idx)));
+    _sender.send_cmd(frame_channel_read(u'Q', channel_letter(idx)));
 }
 
 void CurrentMonitorPanel::_read_all()
 {
-    app->send_cmd(frame_channel_read(u'Q', ALL_CHANNELS));
+    _sender.send_cmd(frame_channel_read(u'Q', ALL_CHANNELS));
 }
 
 void CurrentMonitorPanel::_toggle_auto()
@@ -132,13 +132,13 @@ void CurrentMonitorPanel::_tick()
 {
     if (!var_auto->isChecked())
         return;
-    if (!app->comm()->is_connected()) {
-        var_auto->setChecked(false); // switches itself off instead of warning every second
+    // Past the gate: a poll once a second would bury the log in TX lines. Without a port the refresh
+    // switches itself off instead of warning every second; a failing write ends the step here,
+    // before the next one is scheduled.
+    if (!_sender.send_unlogged(frame_channel_read(u'Q', ALL_CHANNELS))) {
+        var_auto->setChecked(false);
         return;
     }
-    // Past send_cmd: a poll once a second would bury the log in TX lines. A failing write ends the
-    // step here, before the next one is scheduled.
-    app->comm()->send(frame_channel_read(u'Q', ALL_CHANNELS));
     _auto_job.start();
 }
 
@@ -156,12 +156,12 @@ void CurrentMonitorPanel::_refresh(int idx)
     const double factor = var_k->text().trimmed().toDouble(&valid);
     if (!valid) {
         show_if_changed(cell.ma, txt::FACTOR_INVALID);
-        set_text_colour(cell.ma, INVALID_COLOUR);
+        set_text_colour(cell.ma, colours::RED);
         return;
     }
     show_if_changed(cell.ma, QString::number(double(mv) * factor, 'f', 1) + txt::MA_SUFFIX);
     // The colour follows the raw reading: a zero factor on a live channel still shows it live.
-    set_text_colour(cell.ma, mv > 0 ? CURRENT_COLOUR : IDLE_COLOUR);
+    set_text_colour(cell.ma, mv > 0 ? colours::BLUE : colours::GREY);
 }
 
 void CurrentMonitorPanel::_refresh_all()

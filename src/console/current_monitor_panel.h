@@ -11,11 +11,14 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
+
+namespace lc::link {
+class ControllerState;
+}
 
 namespace lc::console {
 
-class LightControllerApp;
+class CommandSender;
 
 // The channels' load current: the controller reports the voltage at each current-sense pin, which
 // the operator's factor turns into milliamps. Readings come by hand or once a second.
@@ -26,12 +29,23 @@ class CurrentMonitorPanel : public QGroupBox
 public:
     static constexpr int AUTO_MS = 1000;
 
-    CurrentMonitorPanel(QWidget *parent, LightControllerApp *app);
+    CurrentMonitorPanel(CommandSender &sender, link::ControllerState &state, QWidget *parent = nullptr);
 
     // Stores the reading and shows it; sends nothing.
     void set_mv(int idx, qint64 mv);
     void stop_auto();
 
+private:
+    friend class CurrentMonitorProbe; // drives the refresh timer in tests without waiting for it
+
+    struct Cell
+    {
+        QLabel *ma;
+        QLabel *mv;
+    };
+
+    QWidget *_build_cell(int idx);
+    QWidget *_build_bar();
     void _read_one(int idx);
     void _read_all();
     void _toggle_auto();
@@ -39,28 +53,15 @@ public:
     void _stop();
     void _refresh(int idx);
     void _refresh_all();
+    void _on_reported(QChar func, int channel, qint64 value);
 
-    struct Cell
-    {
-        QLabel *ma;
-        QLabel *mv;
-        QPushButton *read_btn;
-    };
-
+    CommandSender &_sender;
     std::array<std::optional<qint64>, link::CHANNEL_COUNT> current_mv;
     std::array<Cell, link::CHANNEL_COUNT> cells{};
     QLineEdit *var_k = nullptr;
     QCheckBox *var_auto = nullptr;
-    QPushButton *btn_all = nullptr;
-    QPushButton *btn_recompute = nullptr;
     // The pending auto-refresh step: single-shot, so at most one is ever pending.
     QTimer _auto_job;
-
-private:
-    QWidget *_build_cell(int idx);
-    QWidget *_build_bar();
-
-    LightControllerApp *app;
 };
 
 } // namespace lc::console

@@ -1,6 +1,9 @@
 #include "console/look.h"
 
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace lc::console {
@@ -14,20 +17,31 @@ static QFont font_of(const QStringList &families, int point_size, bool bold)
     return font;
 }
 
+const QStringList &ui_font_families()
+{
+    static const QStringList families = {QStringLiteral("Microsoft YaHei"),
+                                         QStringLiteral("Noto Sans CJK SC"),
+                                         QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("sans-serif")};
+    return families;
+}
+
+const QStringList &mono_font_families()
+{
+    // Where Consolas is missing, the CJK monospace face draws Latin at exactly half the width of a
+    // CJK character, which keeps mixed columns aligned.
+    static const QStringList families = {QStringLiteral("Consolas"), QStringLiteral("Noto Sans Mono CJK SC"),
+                                         QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")};
+    return families;
+}
+
 QFont ui_font(int point_size, bool bold)
 {
-    return font_of({QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC"),
-                    QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("sans-serif")},
-                   point_size, bold);
+    return font_of(ui_font_families(), point_size, bold);
 }
 
 QFont mono_font(int point_size, bool bold)
 {
-    // Where Consolas is missing, the CJK monospace face draws Latin at exactly half the width of a
-    // CJK character, which keeps mixed columns aligned.
-    return font_of({QStringLiteral("Consolas"), QStringLiteral("Noto Sans Mono CJK SC"),
-                    QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")},
-                   point_size, bold);
+    return font_of(mono_font_families(), point_size, bold);
 }
 
 void set_width_chars(QWidget *widget, int chars, WidthKind kind)
@@ -48,11 +62,67 @@ void set_width_chars(QWidget *widget, int chars, WidthKind kind)
     }
 }
 
+void compact_layouts(QWidget *root)
+{
+    constexpr int MARGIN_PX = 4, SPACING_PX = 4;
+    const auto layouts = root->findChildren<QLayout *>();
+    for (QLayout *layout : layouts) {
+        const QMargins m = layout->contentsMargins();
+        layout->setContentsMargins(qMin(m.left(), MARGIN_PX), qMin(m.top(), MARGIN_PX),
+                                   qMin(m.right(), MARGIN_PX), qMin(m.bottom(), MARGIN_PX));
+        // A negative spacing means "as the style says", which is wider than ours.
+        const auto capped = [](int spacing) {
+            return spacing < 0 || spacing > SPACING_PX ? SPACING_PX : spacing;
+        };
+        if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+            grid->setHorizontalSpacing(capped(grid->horizontalSpacing()));
+            grid->setVerticalSpacing(capped(grid->verticalSpacing()));
+        } else {
+            layout->setSpacing(capped(layout->spacing()));
+        }
+    }
+}
+
 void set_button_colour(QWidget *button, const char *background)
 {
     button->setStyleSheet(
         QStringLiteral("QPushButton { background-color: %1; color: white; padding: 3px 8px; }")
             .arg(QLatin1String(background)));
+}
+
+void set_text_colour(QWidget *widget, const char *colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, QColor(QLatin1String(colour)));
+    widget->setPalette(palette);
+}
+
+QLabel *plain_label(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel *plain_label(const QString &text, const QFont &font, const char *colour, QWidget *parent)
+{
+    QLabel *label = plain_label(text, parent);
+    label->setFont(font);
+    if (colour)
+        set_text_colour(label, colour);
+    return label;
+}
+
+void show_if_changed(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+void show_if_changed(QLineEdit *entry, const QString &text)
+{
+    if (entry->text() != text)
+        entry->setText(text);
 }
 
 } // namespace lc::console

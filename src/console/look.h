@@ -2,19 +2,52 @@
 
 #include <QFont>
 
+class QLabel;
+class QLineEdit;
+class QString;
 class QWidget;
 
-// Fonts and sizes of the window. Sizes of buttons, entries and selectors are given in characters
-// of the widget's own font, as operators know them from the layout tables.
+// How the window looks, in one place: colours, fonts, sizes and the label helpers. Sizes of
+// buttons, entries and selectors are given in characters of the widget's own font, as operators
+// know them from the layout tables.
 namespace lc::console {
 
-QFont ui_font(int point_size, bool bold = false);   // "Microsoft YaHei" with CJK fallbacks
-QFont mono_font(int point_size, bool bold = false); // "Consolas" with monospace fallbacks
+namespace colours {
+inline constexpr const char *GREEN = "#4CAF50";  // connect button, fan running, output level
+inline constexpr const char *RED = "#F44336";    // disconnect button, invalid factor
+inline constexpr const char *BLUE = "#2196F3";   // brightness number, current above zero
+inline constexpr const char *GREY = "#9E9E9E";   // fan stopped, current at zero or not read
+inline constexpr const char *NOTE = "#757575";   // notes and the sample read-outs
+inline constexpr const char *ORANGE = "#FF9800"; // values not known yet, trigger level
+inline constexpr const char *LOG_BACKGROUND = "#1E1E1E";
+inline constexpr const char *LOG_TEXT = "#D4D4D4";
+} // namespace colours
+
+// The families every font falls back through, for the interface and for numbers and commands.
+const QStringList &ui_font_families();   // "Microsoft YaHei" with CJK fallbacks
+const QStringList &mono_font_families(); // "Consolas" with monospace fallbacks
+QFont ui_font(int point_size, bool bold = false);
+QFont mono_font(int point_size, bool bold = false);
 
 enum class WidthKind { Button, Entry, Combo };
 void set_width_chars(QWidget *widget, int chars, WidthKind kind);
 
+// Caps the margins and spacing of every layout under root: the style's defaults, summed over
+// the nested frames, would push the log's newest lines and the last button rows below the fold of
+// a window at its default size.
+void compact_layouts(QWidget *root);
+
 // Background colour with white text, as the connect button shows its state.
 void set_button_colour(QWidget *button, const char *background);
+void set_text_colour(QWidget *widget, const char *colour);
+
+// A label that never reads its text as markup, with an optional font and colour.
+QLabel *plain_label(const QString &text, QWidget *parent);
+QLabel *plain_label(const QString &text, const QFont &font, const char *colour, QWidget *parent);
+
+// Replies often repeat what a control already shows (a polled value that did not change); leaving
+// the control alone then spares a relayout and a repaint.
+void show_if_changed(QLabel *label, const QString &text);
+void show_if_changed(QLineEdit *entry, const QString &text);
 
 } // namespace lc::console

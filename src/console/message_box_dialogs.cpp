@@ -50,45 +50,4 @@ QString MessageBoxDialogs::open_with_system(const QString &path)
     return QStringLiteral("系统没有可打开此类文件的程序, 或拒绝打开: %1").arg(path);
 }
 
-static void print_box(const char *kind, const QString &title, const QString &text)
-{
-    std::fprintf(stderr, "[dialog:%s] %s\n%s\n", kind, title.toUtf8().constData(), text.toUtf8().constData());
-    std::fflush(stderr);
-}
-
-void StderrDialogs::warning(QWidget *, const QString &title, const QString &text)
-{
-    print_box("warning", title, text);
-}
-
-void StderrDialogs::error(QWidget *, const QString &title, const QString &text)
-{
-    print_box("error", title, text);
-}
-
-void StderrDialogs::information(QWidget *, const QString &title, const QString &text)
-{
-    print_box("information", title, text);
-}
-
-QString StderrDialogs::save_file_name(QWidget *, const QString &title, const QString &proposed_name,
-                                      const QString &, const QString &)
-{
-    print_box("save", title, proposed_name);
-    return {};
-}
-
-QString StderrDialogs::open_with_system(const QString &path)
-{
-    print_box("open", QStringLiteral("open"), path);
-    return {};
-}
-
-std::unique_ptr<Dialogs> make_dialogs_from_environment()
-{
-    if (qEnvironmentVariable("LIGHT_CONTROLLER_DIALOGS") == QLatin1String("stderr"))
-        return std::make_unique<StderrDialogs>();
-    return std::make_unique<MessageBoxDialogs>();
-}
-
 } // namespace lc::console

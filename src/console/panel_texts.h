@@ -5,8 +5,14 @@
 // Texts of the channel panels, the advanced notebook and the current monitor.
 namespace lc::console::panel_texts {
 
+// Accessible names start with the channel: "CH2 去抖(ms)".
+inline const QString CHANNEL_NAME = QStringLiteral("CH%1 ");
+
 // Channel panel
 inline const QString CHANNEL_TITLE = QStringLiteral("通道 %1 (%2)");
+inline const QString BRIGHTNESS_NAME = QStringLiteral("亮度");
+inline const QString BRIGHTNESS_VALUE_NAME = QStringLiteral("亮度值");
+inline const QString MODE_NAME = QStringLiteral("模式");
 inline const QString SWITCH_ON = QStringLiteral("开启");
 inline const QString BRIGHTNESS = QStringLiteral("亮度:");
 inline const QString SET_BRIGHTNESS = QStringLiteral("设置亮度");
@@ -48,6 +54,7 @@ inline const QString FAN_ON = QStringLiteral("开");
 inline const QString FAN_OFF = QStringLiteral("关");
 inline const QString FAN_READ = QStringLiteral("读取状态");
 inline const QString FAN_UNKNOWN = QStringLiteral("未知");
+inline const QString FAN_STATE_NAME = QStringLiteral("风扇状态");
 inline const QString FAN_RUNNING = QStringLiteral("运行中");
 inline const QString FAN_STOPPED = QStringLiteral("已停止");
 inline const QString FAN_NOTE =
@@ -78,6 +85,10 @@ inline const QString READ_ALL_CURRENT = QStringLiteral("读取全部电流");
 inline const QString AUTO_REFRESH = QStringLiteral("自动刷新(1s)");
 inline const QString FACTOR_LABEL = QStringLiteral("换算系数(mA/mV):");
 inline const QString DEFAULT_FACTOR = QStringLiteral("1.000");
+inline const QString FACTOR_NAME = QStringLiteral("换算系数(mA/mV)");
+inline const QString CURRENT_NAME = QStringLiteral("电流(mA)");
+inline const QString SAMPLE_NAME = QStringLiteral("采样(mV)");
+inline const QString READ_CURRENT_NAME = QStringLiteral("读取电流");
 inline const QString RECOMPUTE = QStringLiteral("重算");
 inline const QString MONITOR_NOTE =
     QStringLiteral("固件 SQ 回的是采样引脚电压(mV), 电流 = mV × 系数; 系数按实际采样电阻与放大倍数标定; "

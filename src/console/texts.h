@@ -15,9 +15,12 @@ inline const QString CONNECT = QStringLiteral("连接");
 inline const QString DISCONNECT = QStringLiteral("断开");
 inline const QString HELP = QStringLiteral("帮助");
 inline const QString PROTOCOL = QStringLiteral("协议");
+inline const QString PORT_NAME = QStringLiteral("串口");
+inline const QString BAUD_NAME = QStringLiteral("波特率");
 
 inline const QString STATUS_CLOSED = QStringLiteral("未连接");
 inline const QString STATUS_OPEN = QStringLiteral("已连接: ");
+inline const QString STATUS_NAME = QStringLiteral("连接状态");
 
 inline const QString CHANNELS_GROUP = QStringLiteral("光源通道控制");
 inline const QString QUICK_GROUP = QStringLiteral("快捷操作");
@@ -56,7 +59,9 @@ inline const QString READ_ALL_BRIGHTNESS = QStringLiteral("读取全部亮度");
 inline const QString READ_ALL_MODES = QStringLiteral("读取全部模式");
 inline const QString READ_CHANNEL_COUNT = QStringLiteral("读取通道数");
 inline const QString GLOBAL_MODE = QStringLiteral("全局模式:");
+inline const QString GLOBAL_MODE_NAME = QStringLiteral("全局模式");
 inline const QString COMMAND_LABEL = QStringLiteral("命令:");
+inline const QString COMMAND_NAME = QStringLiteral("手动命令");
 inline const QString SEND = QStringLiteral("发送");
 inline const QString DEFAULT_MANUAL_COMMAND = QStringLiteral("SLABCD#");
 

@@ -1,37 +1,25 @@
 #pragma once
 
-#include "link/reply_targets.h"
-
-#include <QList>
-#include <QRegularExpression>
-#include <QString>
+#include "link/reply.h"
 
 namespace lc::link {
 
-// Routes each reply segment by its function code alone, whatever command caused it, so a value
-// read back after a typed frame fills the controls like any other.
+class ControllerState;
+
+// Routes each reply by its function code alone, whatever command caused it, into the controller
+// state; so a value read back after a typed frame fills the controls like any other. Nothing is
+// ever sent because of a reply.
 class ReplyDispatcher
 {
 public:
-    explicit ReplyDispatcher(ReplyTargets &targets);
+    explicit ReplyDispatcher(ControllerState &state);
 
-    void _apply_response(const QString &seg);
+    void _apply_response(const Reply &reply);
 
 private:
-    struct Group
-    {
-        int idx;
-        QStringView digits;
-        qint64 value;
-    };
+    void apply_modes(const Reply &reply);
 
-    QList<Group> groups_of(QStringView body) const;
-    void apply_modes(QStringView body);
-    void apply_global_mode(qint64 mode);
-    void apply_fan(QStringView body);
-
-    ReplyTargets &_targets;
-    const QRegularExpression pat_group;
+    ControllerState &_state;
 };
 
 } // namespace lc::link

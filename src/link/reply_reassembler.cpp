@@ -1,6 +1,7 @@
 #include "link/reply_reassembler.h"
 
 #include "link/protocol.h"
+#include "link/reply_syntax.h"
 
 #include <QScopeGuard>
 
@@ -8,14 +9,17 @@
 
 namespace lc::link {
 
-namespace {
+using namespace reply_syntax;
 
-constexpr qsizetype GLOBAL_DIGITS = 4;
-constexpr qsizetype WIDE_MAX_DIGITS = 8;
+namespace {
 
 // An X reply carries channel groups of its own ("XA0001"). Read as a continuation they would land
 // in the controls of the reply before it: a software trigger would show as brightness 1.
 constexpr char16_t GROUPED_SKIPPED_FUNC = u'X';
+
+// The channel count. The tool asks for it apart from any channel function and its reply carries no
+// channels, so it leaves the remembered code alone: groups after it still continue the reply before.
+constexpr char16_t COUNT_FUNC = u'Z';
 
 // Asked for nearly every character received, so a table rather than a search of the code string.
 class CodeSet
@@ -49,28 +53,14 @@ bool is_channel_letter(QChar c)
     return channel_index(c) >= 0;
 }
 
-bool is_ascii_digit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-qsizetype digits_end(QStringView text, qsizetype from, qsizetype max_digits)
-{
-    const qsizetype limit = qMin(text.size(), from + max_digits);
-    qsizetype end = from;
-    while (end < limit && is_ascii_digit(text[end]))
-        ++end;
-    return end;
-}
-
 // End of the channel groups (a letter A to D and four to eight digits) that start at `from`, taken
 // greedily: each group takes up to eight digits and the run takes as many groups as follow.
 qsizetype groups_end(QStringView text, qsizetype from)
 {
     qsizetype end = from;
     while (end < text.size() && is_channel_letter(text[end])) {
-        const qsizetype stop = digits_end(text, end + 1, WIDE_MAX_DIGITS);
-        if (stop - (end + 1) < GLOBAL_DIGITS)
+        const qsizetype stop = digits_end(text, end + 1, GROUP_MAX_DIGITS);
+        if (stop - (end + 1) < GROUP_MIN_DIGITS)
             break;
         end = stop;
     }
@@ -90,7 +80,7 @@ bool may_grow_to_end(QStringView text, qsizetype from)
 {
     if (from < text.size() && is_channel_letter(text[from]))
         ++from;
-    return digits_end(text, from, WIDE_MAX_DIGITS) == text.size();
+    return digits_end(text, from, GROUP_MAX_DIGITS) == text.size();
 }
 
 // The port may have cut a wide value after any of its first seven digits, so a last channel group
@@ -101,7 +91,7 @@ bool last_group_can_grow(QStringView segment)
     while (digits < segment.size() && is_ascii_digit(segment[segment.size() - 1 - digits]))
         ++digits;
     const qsizetype letter_at = segment.size() - 1 - digits;
-    return digits < WIDE_MAX_DIGITS && letter_at >= 0 && is_channel_letter(segment[letter_at]);
+    return digits < GROUP_MAX_DIGITS && letter_at >= 0 && is_channel_letter(segment[letter_at]);
 }
 
 } // namespace
@@ -130,6 +120,8 @@ void ReplyReassembler::_drain_responses(bool force)
         const QChar c = _rx_accum.at(pos);
         if (function_codes().contains(c))
             more = take_reply(pos, force);
+        else if (c == COUNT_FUNC)
+            more = take_count_reply(pos);
         else if (_last_prefix && is_channel_letter(c))
             more = take_continuation(pos, force);
         else
@@ -139,17 +131,29 @@ void ReplyReassembler::_drain_responses(bool force)
 
 void ReplyReassembler::_schedule_wide_flush()
 {
-    // One hold at a time, measured from the first: later text neither replaces nor extends it.
+    // A held segment that grows keeps the hold it got first, so a value cut into many pieces is
+    // still handed over 120 ms after its first piece.
     if (_wide_pending)
         return;
     _wide_pending = true;
-    _scheduler(WIDE_HOLD_MS, [this] { flush(); });
+    _scheduler(WIDE_HOLD_MS, [this, generation = _hold_generation] {
+        if (generation == _hold_generation)
+            flush();
+    });
 }
 
 void ReplyReassembler::flush()
 {
-    _wide_pending = false;
+    release_hold();
     _drain_responses(true);
+}
+
+void ReplyReassembler::release_hold()
+{
+    // The callback already scheduled cannot be taken back; it finds a newer generation and does
+    // nothing. Left to run, it would cut a value held later before that value's own 120 ms were up.
+    _wide_pending = false;
+    ++_hold_generation;
 }
 
 bool ReplyReassembler::take_reply(qsizetype &pos, bool force)
@@ -174,7 +178,24 @@ bool ReplyReassembler::take_reply(qsizetype &pos, bool force)
         _last_prefix = func;
     else
         _last_prefix.reset();
-    _sink(segment.toString());
+    hand_over(segment.toString());
+    return true;
+}
+
+bool ReplyReassembler::take_count_reply(qsizetype &pos)
+{
+    const qsizetype body = pos + 1;
+    const qsizetype end = global_end(_rx_accum, body);
+    if (end == body) {
+        // "Z" or "Z000" at the end of the buffer may still become a reply.
+        if (digits_end(_rx_accum, body, GLOBAL_DIGITS) == _rx_accum.size())
+            return false;
+        ++pos;
+        return true;
+    }
+    const QStringView segment = QStringView(_rx_accum).sliced(pos, end - pos);
+    pos = end;
+    hand_over(segment.toString());
     return true;
 }
 
@@ -193,7 +214,11 @@ bool ReplyReassembler::take_continuation(qsizetype &pos, bool force)
     if (held(func, groups, end, force))
         return false;
     pos = end;
-    _sink(func + groups.toString());
+    QString text;
+    text.reserve(1 + groups.size());
+    text += func;
+    text += groups;
+    hand_over(std::move(text));
     return true;
 }
 
@@ -202,6 +227,16 @@ void ReplyReassembler::drop_char(qsizetype &pos)
     if (_rx_accum.at(pos) == GROUPED_SKIPPED_FUNC)
         _last_prefix.reset();
     ++pos;
+}
+
+void ReplyReassembler::hand_over(QString segment)
+{
+    // A held segment stays at the front of the buffer, so the first segment taken after a hold was
+    // armed is the held one (or what trimming left of it): its hold has done its work.
+    if (_wide_pending)
+        release_hold();
+    // The segment was cut by the very rules the parser reads, so it always parses.
+    _sink(reply_from_text(std::move(segment)).value());
 }
 
 bool ReplyReassembler::held(QChar func, QStringView groups, qsizetype end, bool force)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/reply.h"
+
 #include <QString>
 
 #include <functional>
@@ -8,7 +10,7 @@
 namespace lc::link {
 
 // Cuts the controller's reply stream, which has no markers and reaches us in pieces that ignore
-// reply boundaries, back into reply segments ("LA0100B0080", "T0001") and hands each to a sink.
+// reply boundaries, back into replies ("LA0100B0080", "T0001") and hands each, parsed, to a sink.
 //
 // Decisions are made only at the front of the buffer: take what is complete, wait while the whole
 // rest could still grow into a reply, read text that starts with a channel letter as more groups of
@@ -17,7 +19,7 @@ namespace lc::link {
 class ReplyReassembler
 {
 public:
-    using Sink = std::function<void(const QString &segment)>;
+    using Sink = std::function<void(const Reply &reply)>;
     // Runs the callback once, on the owner's thread, after the given milliseconds. The owner ties
     // the call to its own lifetime (the window passes QTimer::singleShot with itself as context).
     using Scheduler = std::function<void(int ms, std::function<void()> callback)>;
@@ -45,10 +47,14 @@ private:
     // Each returns false when the drain must stop and wait for more text (or for the hold).
     bool take_reply(qsizetype &pos, bool force);
     bool take_continuation(qsizetype &pos, bool force);
+    bool take_count_reply(qsizetype &pos);
     void drop_char(qsizetype &pos);
+    void hand_over(QString segment);
 
     // Whether a segment ending at `end` stays in the buffer under the hold (arming it if need be).
     bool held(QChar func, QStringView groups, qsizetype end, bool force);
+    // Ends the pending hold without waiting for it: the callback already scheduled does nothing.
+    void release_hold();
     void trim();
 
     Sink _sink;
@@ -57,6 +63,8 @@ private:
     QString _rx_accum;
     std::optional<QChar> _last_prefix;
     bool _wide_pending = false;
+    // Counts the holds released, so a scheduled callback can tell whether its hold still stands.
+    quint64 _hold_generation = 0;
 };
 
 } // namespace lc::link

@@ -2,6 +2,7 @@
 
 #include "link/wire_codec.h"
 
+#include <QMetaEnum>
 #include <QSerialPortInfo>
 
 namespace lc::link {
@@ -38,7 +39,7 @@ ConnectResult SerialComm::connect(const QString &port, int baud)
         return result;
     }
     ser = opened;
-    _failed = false;
+    _failure.reset();
     QObject::connect(ser, &QSerialPort::readyRead, this, &SerialComm::_on_ready_read);
     QObject::connect(ser, &QSerialPort::errorOccurred, this, &SerialComm::_on_error);
     return {true, {}};
@@ -50,7 +51,7 @@ void SerialComm::disconnect()
         return;
     QSerialPort *closing = ser;
     ser = nullptr;
-    _failed = false;
+    _failure.reset();
     QObject::disconnect(closing, nullptr, this, nullptr);
     closing->close();
     closing->deleteLater();
@@ -58,7 +59,7 @@ void SerialComm::disconnect()
 
 bool SerialComm::is_connected() const
 {
-    return ser && (_failed || ser->isOpen());
+    return ser && (_failure || ser->isOpen());
 }
 
 bool SerialComm::send(const QString &cmd)
@@ -66,9 +67,11 @@ bool SerialComm::send(const QString &cmd)
     if (!is_connected())
         return false;
     const QByteArray bytes = encode_tx(cmd);
-    if (_failed || ser->write(bytes) != bytes.size())
-        throw SendError(_failed ? "write failed: the port is no longer available"
-                                : ser->errorString().toStdString());
+    if (_failure)
+        throw SendError(
+            QStringLiteral("write failed: the port is no longer available: %1").arg(*_failure).toStdString());
+    if (ser->write(bytes) != bytes.size())
+        throw SendError(ser->errorString().toStdString());
     return true;
 }
 
@@ -79,7 +82,7 @@ void SerialComm::set_recv_callback(RecvCallback callback)
 
 void SerialComm::_on_ready_read()
 {
-    if (!ser || _failed)
+    if (!ser || _failure)
         return;
     const QByteArray bytes = ser->readAll();
     if (bytes.isEmpty())
@@ -90,11 +93,13 @@ void SerialComm::_on_ready_read()
 
 void SerialComm::_on_error(QSerialPort::SerialPortError error)
 {
-    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError || !ser || _failed)
+    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError || !ser || _failure)
         return;
+    _failure = QStringLiteral("%1 (%2)").arg(
+        ser->errorString(),
+        QString::fromLatin1(QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(error)));
     // Qt keeps emitting ReadError/ResourceError without end on a port whose device went away,
     // so the port is closed at once; the handle stays so the window keeps its connected state.
-    _failed = true;
     QObject::disconnect(ser, nullptr, this, nullptr);
     ser->close();
 }

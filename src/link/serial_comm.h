@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QSerialPort>
 
+#include <optional>
+
 namespace lc::link {
 
 // Serial link over QSerialPort on the GUI thread: every readyRead reads all that is waiting and
@@ -31,8 +33,9 @@ private:
 
     QSerialPort *ser = nullptr; // absent while Closed
     // Set when the port failed while open ("open without reader"): the window still shows the
-    // connection, nothing more is read, and a send fails like a write to a vanished port.
-    bool _failed = false;
+    // connection, nothing more is read, and a send fails with the reason the port gave at that
+    // moment: its error text and code.
+    std::optional<QString> _failure;
     RecvCallback recv_callback;
 };
 

@@ -54,7 +54,7 @@ private:
     std::optional<Json> write_key_refusal(const char *error) const;
     Json device_fields() const;
 
-    _SeenStore _seen;
+    SeenStore _seen;
     QList<Notice> _notices;
 };
 

@@ -1,6 +1,7 @@
 #include "notices/notice_ticker.h"
 
 #include "notices/bridge_error.h"
+#include "notices/bridge_log.h"
 #include "notices/kivo_bridge_client.h"
 
 #include <QBoxLayout>
@@ -8,7 +9,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
-#include <QStatusBar>
 
 #include <algorithm>
 #include <climits>
@@ -89,43 +89,41 @@ QString text_setting(const Json &config, const char *key)
     return value && value->is_string() ? json_string(*value) : QString();
 }
 
+// The reason names the fault and the member at fault, never a value, so a read or write key cannot
+// reach the log.
+std::nullopt_t refused(const QString &reason)
+{
+    qCDebug(lcBridge, "notice config refused: %s", qUtf8Printable(reason));
+    return std::nullopt;
+}
+
 } // namespace
 
-NoticeTicker::NoticeTicker(QWidget *parent, const QString &config_dir, ClientFactory make_client,
-                           std::unique_ptr<OneShotTimers> timers)
-    : QWidget(parent), label(new QLabel(this)), font(QStringLiteral("Microsoft YaHei"), 9),
-      _timers(timers ? std::move(timers) : std::make_unique<OneShotTimers>()), _metrics(font)
+NoticeTicker::NoticeTicker(QWidget *parent, const QString &config_dir, const QFont &font,
+                           ClientFactory make_client, std::unique_ptr<OneShotTimers> timers)
+    : QWidget(parent), _label(new QLabel(this)), _metrics(font),
+      _timers(timers ? std::move(timers) : std::make_unique<OneShotTimers>())
 {
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setFrameShape(QFrame::NoFrame);
-    label->setFont(font);
+    _label->setTextFormat(Qt::PlainText);
+    _label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    _label->setFrameShape(QFrame::NoFrame);
+    _label->setFont(font);
     // Ignored, so a long notice neither widens the window nor pushes the status text aside: the label
     // takes the width it is given and clips at its right edge.
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QPalette palette = label->palette();
+    _label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QPalette palette = _label->palette();
     palette.setColor(QPalette::WindowText, QColor(color_of(QStringLiteral("info"))));
-    label->setPalette(palette);
+    _label->setPalette(palette);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 6, 0);
     row->setSpacing(0);
-    row->addWidget(label);
-    place_in(parent);
-    label->installEventFilter(this);
+    row->addWidget(_label);
+    _label->installEventFilter(this);
 
     start_from_config(config_dir, make_client ? make_client : ClientFactory(make_bridge_client));
 }
 
 NoticeTicker::~NoticeTicker() = default;
-
-void NoticeTicker::place_in(QWidget *parent)
-{
-    if (auto *bar = qobject_cast<QStatusBar *>(parent)) {
-        bar->addWidget(this, 1);
-    } else if (auto *box = parent ? qobject_cast<QBoxLayout *>(parent->layout()) : nullptr) {
-        box->addWidget(this, 1);
-    }
-}
 
 void NoticeTicker::start_from_config(const QString &config_dir, const ClientFactory &make_client)
 {
@@ -133,11 +131,11 @@ void NoticeTicker::start_from_config(const QString &config_dir, const ClientFact
     if (!config) {
         return;
     }
-    bridge = make_client(_client_settings(*config));
-    if (!bridge) {
+    _bridge = make_client(_client_settings(*config));
+    if (!_bridge) {
         return;
     }
-    limit = _config_int(*config, "limit", 10);
+    _limit = _config_int(*config, "limit", 10);
     const auto auto_fetch = config->find("auto_fetch");
     if (auto_fetch == config->end() || json_truth(*auto_fetch)) {
         _timers->start(START_MS, [this] { refresh_async(); });
@@ -148,23 +146,31 @@ std::optional<Json> NoticeTicker::_load_config(const QString &config_dir)
 {
     QFile file(QDir(config_dir).filePath(CFG_NAME));
     if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
+        // No file is how the ticker is left off, so only a file that is there but unreadable is a fault.
+        return file.exists() ? refused(QStringLiteral("cannot read it: ") + file.errorString())
+                             : std::nullopt;
     }
     Json config;
     try {
         config = parse_json(file.readAll());
-    } catch (const BridgeError &) {
-        return std::nullopt;
+    } catch (const BridgeError &error) {
+        return refused(QString::fromUtf8(error.what()));
     }
     if (!config.is_object()) {
-        return std::nullopt;
+        return refused(QStringLiteral("not a JSON object but ") + QLatin1String(config.type_name()));
     }
     if (const auto enabled = config.find("enabled"); enabled != config.end() && !json_truth(*enabled)) {
         return std::nullopt;
     }
     const Json *base_url = member(config, "base_url");
-    if (!base_url || !base_url->is_string() || !json_truth(*base_url)) {
-        return std::nullopt;
+    if (!base_url) {
+        return refused(QStringLiteral("no base_url"));
+    }
+    if (!base_url->is_string()) {
+        return refused(QStringLiteral("base_url is not a text but ") + QLatin1String(base_url->type_name()));
+    }
+    if (!json_truth(*base_url)) {
+        return refused(QStringLiteral("base_url is empty"));
     }
     return config;
 }
@@ -217,7 +223,7 @@ int NoticeTicker::rank_of(const QString &level)
 
 void NoticeTicker::refresh_async()
 {
-    if (!bridge || _busy) {
+    if (!_bridge || _busy) {
         return;
     }
     _busy = true;
@@ -227,8 +233,9 @@ void NoticeTicker::refresh_async()
     }
     try {
         // Detached: closing the window must not wait for a service that hangs.
-        std::thread(&NoticeTicker::_worker, bridge, _result, limit).detach();
-    } catch (const std::system_error &) {
+        std::thread(&NoticeTicker::_worker, _bridge, _result, _limit).detach();
+    } catch (const std::system_error &error) {
+        qCDebug(lcBridge, "notice fetch not started: %s", error.what());
         const std::lock_guard lock(_result->mutex);
         _result->notices.emplace();
     }
@@ -237,14 +244,19 @@ void NoticeTicker::refresh_async()
 
 void NoticeTicker::_worker(std::shared_ptr<NoticeSource> bridge, std::shared_ptr<ResultSlot> slot, int limit)
 {
+    // A ping that says no is an answer, not a fault of the fetch; a request that failed on the way is
+    // logged by the client itself, so it gets no second line here.
     QList<Notice> notices;
     try {
         if (bridge->ping()) {
             notices = bridge->fetch_notices(limit);
         }
+    } catch (const std::exception &error) {
+        qCDebug(lcBridge, "notice fetch failed: %s", error.what());
     } catch (...) {
-        notices.clear();
+        qCDebug(lcBridge, "notice fetch failed: an exception of unknown type");
     }
+    // Logged before the result is handed over, so whoever sees the result sees the line too.
     const std::lock_guard lock(slot->mutex);
     slot->notices = std::move(notices);
 }
@@ -282,9 +294,9 @@ void NoticeTicker::_on_fetched(const QList<Notice> &notices)
     }
     const QString joined = parts.join(SEP);
     _full = joined.left(code_point_index(joined, MAX_CHARS));
-    QPalette palette = label->palette();
+    QPalette palette = _label->palette();
     palette.setColor(QPalette::WindowText, QColor(color_of(level)));
-    label->setPalette(palette);
+    _label->setPalette(palette);
     _off = 0;
     _render();
 }
@@ -296,27 +308,27 @@ void NoticeTicker::_render()
         _step_job = 0;
     }
     if (_full.isEmpty()) {
-        label->setText(QString());
+        _label->setText(QString());
         _off = 0;
         return;
     }
     // A label that is not shown yet has no real width; its show or resize event decides later.
-    const int width = label->isVisible() ? label->width() : 0;
+    const int width = _label->isVisible() ? _label->width() : 0;
     if (width <= 1 || _metrics.horizontalAdvance(_full) <= width) {
         _off = 0;
-        label->setText(_full);
+        _label->setText(_full);
         return;
     }
     const QString loop = _full + SEP;
     const qsizetype length = code_point_count(loop);
-    label->setText(loop.mid(code_point_index(loop, _off % length)) + loop);
+    _label->setText(loop.mid(code_point_index(loop, _off % length)) + loop);
     _off = (_off + 1) % length;
     _step_job = _timers->start(STEP_MS, [this] { _render(); });
 }
 
 bool NoticeTicker::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == label && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+    if (watched == _label && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
         _render();
     }
     return QWidget::eventFilter(watched, event);

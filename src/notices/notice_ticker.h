@@ -21,7 +21,7 @@ namespace lc::notices {
 
 // One line of the status bar with the notices of the notice service, fetched once in the background
 // shortly after start, coloured by the most urgent level and scrolling when too wide. Every failure
-// leaves the line empty; nothing is ever shown or logged.
+// leaves the line empty and says why in one "kivo_bridge" debug line; nothing is ever shown.
 class NoticeTicker : public QWidget
 {
     Q_OBJECT
@@ -46,16 +46,17 @@ public:
     static constexpr int STEP_MS = 350;
     static constexpr int MAX_CHARS = 300;
 
-    // Places itself in the parent (a QStatusBar, or any widget with a box layout), reads
-    // CFG_NAME in config_dir and, when that enables it, fetches START_MS later. The defaults make a
-    // real client and real timers; tests pass their own.
-    NoticeTicker(QWidget *parent, const QString &config_dir, ClientFactory make_client = {},
-                 std::unique_ptr<OneShotTimers> timers = {});
+    // Reads CFG_NAME in config_dir and, when that enables it, fetches START_MS later. The text is drawn
+    // and measured in font. The owner places the ticker in its layout. The defaults make a real client
+    // and real timers; tests pass their own.
+    explicit NoticeTicker(QWidget *parent, const QString &config_dir, const QFont &font,
+                          ClientFactory make_client = {}, std::unique_ptr<OneShotTimers> timers = {});
     ~NoticeTicker() override;
 
     void refresh_async();
 
-    // The parsed object, or nothing when the file is unusable or turns the ticker off.
+    // The parsed object, or nothing when the file is missing, unusable or turns the ticker off. An
+    // unusable file leaves one "kivo_bridge" debug line that says why.
     static std::optional<Json> _load_config(const QString &config_dir);
     static ClientSettings _client_settings(const Json &config);
     // A number's whole part or a text's decimal integer, kept within int; otherwise the fallback.
@@ -63,19 +64,12 @@ public:
     static QString color_of(const QString &level);
     static int rank_of(const QString &level);
 
-    void _poll();
-    void _on_fetched(const QList<Notice> &notices);
-    void _render();
-
-    QLabel *const label;
-    const QFont font;
-    std::shared_ptr<NoticeSource> bridge;
-    int limit = 10;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class NoticeTickerProbe;
+
     // Shared with the worker, which may outlive the ticker when the window closes mid-fetch.
     struct ResultSlot
     {
@@ -83,11 +77,16 @@ private:
         std::optional<QList<Notice>> notices;
     };
     static void _worker(std::shared_ptr<NoticeSource> bridge, std::shared_ptr<ResultSlot> slot, int limit);
-    void place_in(QWidget *parent);
     void start_from_config(const QString &config_dir, const ClientFactory &make_client);
+    void _poll();
+    void _on_fetched(const QList<Notice> &notices);
+    void _render();
 
-    std::unique_ptr<OneShotTimers> _timers;
+    QLabel *const _label;
     const QFontMetrics _metrics;
+    std::unique_ptr<OneShotTimers> _timers;
+    std::shared_ptr<NoticeSource> _bridge;
+    int _limit = 10;
     std::shared_ptr<ResultSlot> _result = std::make_shared<ResultSlot>();
     bool _busy = false;
     int _poll_job = 0;

@@ -11,17 +11,17 @@
 
 namespace lc::notices {
 
-_SeenStore::_SeenStore(QString path, int max_keep) : path(std::move(path)), max_keep(max_keep)
+SeenStore::SeenStore(QString path, int max_keep) : path(std::move(path)), max_keep(max_keep)
 {
     _load();
 }
 
-bool _SeenStore::is_seen(qint64 id) const
+bool SeenStore::is_seen(qint64 id) const
 {
     return _ids.contains(id);
 }
 
-void _SeenStore::mark(qint64 id)
+void SeenStore::mark(qint64 id)
 {
     _ids.insert(id);
     _save();
@@ -29,7 +29,7 @@ void _SeenStore::mark(qint64 id)
 
 // The store only ever writes integers; other elements of a hand-edited file are skipped rather than
 // costing the whole history.
-void _SeenStore::_load()
+void SeenStore::_load()
 {
     _ids.clear();
     QFile file(path);
@@ -54,7 +54,7 @@ void _SeenStore::_load()
     }
 }
 
-void _SeenStore::_save() const
+void SeenStore::_save() const
 {
     auto first_kept = _ids.begin();
     std::advance(first_kept, std::max<qsizetype>(0, qsizetype(_ids.size()) - max_keep));

@@ -8,10 +8,10 @@ namespace lc::notices {
 
 // Ids of the notices already handed out for a pop-up on this machine. The set in memory only grows;
 // the file keeps the max_keep largest ids.
-class _SeenStore
+class SeenStore
 {
 public:
-    explicit _SeenStore(QString path, int max_keep = 500);
+    explicit SeenStore(QString path, int max_keep = 500);
 
     bool is_seen(qint64 id) const;
     void mark(qint64 id);

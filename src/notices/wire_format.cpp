@@ -78,6 +78,16 @@ QString json_string(const Json &value)
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
+// The parser ends its message with "; last read: '...'" quoting the text it choked on, which may be
+// the key of a configuration file or of an answer. What comes before is fixed text and a position.
+static std::string without_quoted_input(std::string message)
+{
+    if (const auto quoted = message.find("; last read: "); quoted != std::string::npos) {
+        message.erase(quoted);
+    }
+    return message;
+}
+
 Json parse_json(const QByteArray &utf8)
 {
     // nlohmann skips a byte-order mark silently, but a BOM in front of JSON text is not JSON.
@@ -94,7 +104,7 @@ Json parse_json(const QByteArray &utf8)
     try {
         return Json::parse(utf8.cbegin(), utf8.cend(), limit_depth);
     } catch (const Json::exception &error) {
-        throw BridgeError(std::string("not valid JSON: ") + error.what());
+        throw BridgeError("not valid JSON: " + without_quoted_input(error.what()));
     }
 }
 

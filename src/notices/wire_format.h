@@ -23,7 +23,8 @@ std::optional<qint64> json_integer(const Json &value);
 QString json_string(const Json &value);
 
 // Parses UTF-8 text as JSON. Throws BridgeError for a leading byte-order mark, invalid UTF-8, invalid
-// JSON or nesting deeper than JSON_MAX_DEPTH (deep nesting would exhaust the stack when copied).
+// JSON or nesting deeper than JSON_MAX_DEPTH (deep nesting would exhaust the stack when copied). The
+// error text gives the place and the kind of fault but never quotes the input, so it can be logged.
 Json parse_json(const QByteArray &utf8);
 inline constexpr int JSON_MAX_DEPTH = 512;
 

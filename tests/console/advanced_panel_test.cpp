@@ -1,13 +1,23 @@
+#include "console/advanced_panel.h"
 #include "console/number_field.h"
-#include "panel_window.h"
+#include "fake_sender.h"
+#include "find_button.h"
+#include "link/controller_state.h"
+#include "stderr_capture.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
+using lc::console::AdvancedPanel;
 using lc::console::number_field;
 using lc::console::NumberFieldError;
+using lc::link::ControllerState;
 
-// The advanced notebook in the real window: the frames each button sends, in order, and the
-// number-field rule that ends a handler at its first bad entry.
+// The advanced notebook on its own, with a fake gate: the frames each button sends, in order, the
+// number-field rule that ends a handler at its first bad entry, and reported values shown.
 class AdvancedPanelTest : public QObject
 {
     Q_OBJECT
@@ -24,30 +34,43 @@ private slots:
     void setButtons_sendEntriesInOrder_andStopAtABadOne();
     void selectors_sendWhatARepliedValueShows();
     void closedPort_warnsPerCommand_butABadEntryStopsFirst();
+    void report_showsInItsControl_data();
+    void report_showsInItsControl();
+    void readAllBrightness_isAskedOfTheOwner();
 
 private:
     QWidget *tab(const QString &title) const;
+    template <typename Widget> Widget *control(const QString &name) const
+    {
+        return find_named<Widget>(panel.get(), name);
+    }
 
-    std::unique_ptr<PanelWindow> w;
+    FakeSender sender;
+    std::unique_ptr<ControllerState> state;
+    std::unique_ptr<AdvancedPanel> panel;
 };
 
 void AdvancedPanelTest::init()
 {
-    w = std::make_unique<PanelWindow>();
+    sender = FakeSender{};
+    state = std::make_unique<ControllerState>();
+    panel = std::make_unique<AdvancedPanel>(sender, *state);
+    panel->show();
 }
 
 void AdvancedPanelTest::cleanup()
 {
-    w.reset();
+    panel.reset();
+    state.reset();
 }
 
 QWidget *AdvancedPanelTest::tab(const QString &title) const
 {
-    for (int i = 0; i < w->adv()->count(); ++i) {
-        if (w->adv()->tabText(i) == title)
-            return w->adv()->widget(i);
+    for (int i = 0; i < panel->count(); ++i) {
+        if (panel->tabText(i) == title)
+            return panel->widget(i);
     }
-    return nullptr;
+    qFatal("no tab \"%s\"", qPrintable(title));
 }
 
 void AdvancedPanelTest::numberField_data()
@@ -114,7 +137,6 @@ void AdvancedPanelTest::buttons_sendTheirFrames_data()
     QTest::newRow("channel count") << "系统管理" << "读取通道数量 (SZ)" << 0 << QStringList{"SZ#"};
     QTest::newRow("save") << "系统管理" << "保存参数 (SU0000)" << 0 << QStringList{"SU0000#"};
     QTest::newRow("restore, no question") << "系统管理" << "恢复默认 (SU0001)" << 0 << QStringList{"SU0001#"};
-    QTest::newRow("all brightness") << "系统管理" << "读取全部亮度" << 0 << QStringList{"SLABCD#"};
     QTest::newRow("all debounce") << "系统管理" << "读取全部去抖" << 0 << QStringList{"SGABCD#"};
     QTest::newRow("all delay") << "系统管理" << "读取全部延时" << 0 << QStringList{"SHABCD#"};
     QTest::newRow("all io is output levels") << "系统管理" << "读取全部IO" << 0 << QStringList{"SNABCD#"};
@@ -128,12 +150,8 @@ void AdvancedPanelTest::buttons_sendTheirFrames()
     QFETCH(QString, button);
     QFETCH(int, nth);
     QFETCH(QStringList, frames);
-    w->connect();
-    QPushButton *b = PanelWindow::button(this->tab(tab), button, nth);
-    QVERIFY(b);
-    b->click();
-    QCOMPARE(w->link->sent, frames);
-    QVERIFY(w->dialogs.boxes.isEmpty());
+    find_button(this->tab(tab), button, nth)->click();
+    QCOMPARE(sender.sent, frames);
 }
 
 void AdvancedPanelTest::setButtons_sendEntriesInOrder_andStopAtABadOne_data()
@@ -165,50 +183,112 @@ void AdvancedPanelTest::setButtons_sendEntriesInOrder_andStopAtABadOne()
     QFETCH(QString, second);
     QFETCH(QStringList, frames);
     QFETCH(bool, stops);
-    w->connect();
-    lc::console::AdvancedPanel *adv = w->adv();
     if (tab == QStringLiteral("触发设置")) {
-        adv->trig_widgets[0].debounce->setText(first);
-        adv->trig_widgets[0].delay->setText(second);
+        control<QLineEdit>(QStringLiteral("CH1 去抖(ms)"))->setText(first);
+        control<QLineEdit>(QStringLiteral("CH1 延时(ms)"))->setText(second);
     } else if (tab == QStringLiteral("定时设置")) {
-        adv->timer_widgets[0].duration->setText(first);
-        adv->timer_widgets[0].delay->setText(second);
+        control<QLineEdit>(QStringLiteral("CH1 持续时间(us)"))->setText(first);
+        control<QLineEdit>(QStringLiteral("CH1 延迟时间(us)"))->setText(second);
     } else {
-        adv->burst_widgets[0].count->setText(first);
+        control<QLineEdit>(QStringLiteral("CH1 计数值"))->setText(first);
     }
-    QPushButton *set = PanelWindow::button(this->tab(tab), QStringLiteral("设置"));
+    StderrCapture err;
 
-    if (stops)
-        QVERIFY_THROWS_EXCEPTION(NumberFieldError, set->click());
-    else
-        set->click();
+    find_button(this->tab(tab), QStringLiteral("设置"))->click();
 
-    QCOMPARE(w->link->sent, frames);
-    QVERIFY(w->dialogs.boxes.isEmpty());
+    QCOMPARE(sender.sent, frames);
+    // A bad entry ends the handler with a report on standard error and nothing in the window.
+    QCOMPARE(err.text().contains(QStringLiteral("NumberFieldError: not a whole number")), stops);
 }
 
 void AdvancedPanelTest::selectors_sendWhatARepliedValueShows()
 {
-    w->connect();
-    w->deliver({QStringLiteral("IA0002KA0001MA0003VA0000YA0001")});
+    for (const auto &[func, value] : {std::pair{u'I', 2}, {u'K', 1}, {u'M', 3}, {u'V', 0}, {u'Y', 1}})
+        state->report_channel(func, 0, value);
     for (const QString &title :
          {QStringLiteral("触发设置"), QStringLiteral("IO设置"), QStringLiteral("Burst设置")})
-        PanelWindow::button(tab(title), QStringLiteral("设置"))->click();
-    QCOMPARE(w->link->sent, (QStringList{"SGA0001#", "SHA0000#", "SIA0002#", "SKA0001#", "SMA0003#",
-                                         "SRA0001#", "SVA0000#", "SYA0001#"}));
+        find_button(tab(title), QStringLiteral("设置"))->click();
+    QCOMPARE(sender.sent, (QStringList{"SGA0001#", "SHA0000#", "SIA0002#", "SKA0001#", "SMA0003#", "SRA0001#",
+                                       "SVA0000#", "SYA0001#"}));
 }
 
 void AdvancedPanelTest::closedPort_warnsPerCommand_butABadEntryStopsFirst()
 {
-    PanelWindow::button(tab(QStringLiteral("触发设置")), QStringLiteral("读取"))->click();
-    QCOMPARE(w->dialogs.boxes.size(), 4);
+    sender.open = false;
+    find_button(tab(QStringLiteral("触发设置")), QStringLiteral("读取"))->click();
+    QCOMPARE(sender.warnings, 4);
 
-    w->dialogs.boxes.clear();
-    w->adv()->trig_widgets[0].debounce->setText(QStringLiteral("abc"));
-    QVERIFY_THROWS_EXCEPTION(
-        NumberFieldError,
-        PanelWindow::button(tab(QStringLiteral("触发设置")), QStringLiteral("设置"))->click());
-    QVERIFY(w->dialogs.boxes.isEmpty());
+    control<QLineEdit>(QStringLiteral("CH1 去抖(ms)"))->setText(QStringLiteral("abc"));
+    StderrCapture err;
+    find_button(tab(QStringLiteral("触发设置")), QStringLiteral("设置"))->click();
+    QCOMPARE(sender.warnings, 4);
+    QVERIFY(err.text().contains(QStringLiteral("NumberFieldError")));
+}
+
+void AdvancedPanelTest::report_showsInItsControl_data()
+{
+    QTest::addColumn<QChar>("func");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<QString>("control"); // accessible name
+    QTest::addColumn<QString>("shown");   // "" when the control keeps its text
+
+    QTest::newRow("G plain decimal") << QChar(u'G') << 0 << qint64(100) << "CH1 去抖(ms)"
+                                     << "100";
+    QTest::newRow("H") << QChar(u'H') << 3 << qint64(5) << "CH4 延时(ms)"
+                       << "5";
+    QTest::newRow("I zero-filled") << QChar(u'I') << 0 << qint64(1) << "CH1 电平反转"
+                                   << "0001";
+    QTest::newRow("K beyond its choices") << QChar(u'K') << 1 << qint64(2) << "CH2 输出反转"
+                                          << "0002";
+    QTest::newRow("J label") << QChar(u'J') << 2 << qint64(1) << "CH3 当前电平"
+                             << "1";
+    QTest::newRow("M named") << QChar(u'M') << 0 << qint64(2) << "CH1 信号源"
+                             << "timer";
+    QTest::newRow("M without a name") << QChar(u'M') << 1 << qint64(7) << "CH2 信号源"
+                                      << "";
+    QTest::newRow("N label") << QChar(u'N') << 0 << qint64(1) << "CH1 输出电平"
+                             << "1";
+    QTest::newRow("O wide") << QChar(u'O') << 0 << qint64(30000000) << "CH1 持续时间(us)"
+                            << "30000000";
+    QTest::newRow("P") << QChar(u'P') << 1 << qint64(700) << "CH2 延迟时间(us)"
+                       << "700";
+    QTest::newRow("R") << QChar(u'R') << 1 << qint64(1023) << "CH2 计数值"
+                       << "1023";
+    QTest::newRow("V named") << QChar(u'V') << 0 << qint64(0) << "CH1 触发源"
+                             << "software";
+    QTest::newRow("V without a name") << QChar(u'V') << 0 << qint64(2) << "CH1 触发源"
+                                      << "";
+    QTest::newRow("Y named") << QChar(u'Y') << 3 << qint64(1) << "CH4 触发边沿"
+                             << "下降沿";
+}
+
+void AdvancedPanelTest::report_showsInItsControl()
+{
+    QFETCH(QChar, func);
+    QFETCH(int, channel);
+    QFETCH(qint64, value);
+    QFETCH(QString, control);
+    QFETCH(QString, shown);
+    const auto text_of = [this, &control] {
+        if (auto *combo = qobject_cast<QComboBox *>(find_named<QWidget>(panel.get(), control)))
+            return combo->currentText();
+        if (auto *entry = qobject_cast<QLineEdit *>(find_named<QWidget>(panel.get(), control)))
+            return entry->text();
+        return qobject_cast<QLabel *>(find_named<QWidget>(panel.get(), control))->text();
+    };
+    const QString before = text_of();
+    state->report_channel(func, channel, value);
+    QCOMPARE(text_of(), shown.isEmpty() ? before : shown);
+    QVERIFY(sender.sent.isEmpty());
+}
+
+void AdvancedPanelTest::readAllBrightness_isAskedOfTheOwner()
+{
+    QSignalSpy asked(panel.get(), &AdvancedPanel::read_all_brightness_requested);
+    find_button(tab(QStringLiteral("系统管理")), QStringLiteral("读取全部亮度"))->click();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(sender.sent.isEmpty());
 }
 
 QTEST_MAIN(AdvancedPanelTest)

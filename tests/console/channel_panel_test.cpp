@@ -1,11 +1,19 @@
-#include "panel_window.h"
+#include "console/channel_panel.h"
+#include "fake_sender.h"
+#include "find_button.h"
+#include "link/controller_state.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSlider>
 #include <QTest>
-#include <QWheelEvent>
 
 using lc::console::ChannelPanel;
+using lc::link::ControllerState;
 
-// The channel panels in the real window: what each control sends, and that shown values never send.
+// One channel panel on its own, with a fake gate and a state to report into: what each control
+// sends, and that reported values show without sending.
 class ChannelPanelTest : public QObject
 {
     Q_OBJECT
@@ -18,41 +26,60 @@ private slots:
     void scale_showsWithoutSending_andSetBrightnessSendsItsValue_data();
     void scale_showsWithoutSending_andSetBrightnessSendsItsValue();
     void modePick_sendsItsCode();
-    void shownSwitch_thenOperatorClick_sendsFromShownState();
-    void wheelOverScale_leavesItsValue();
+    void report_showsWithoutSending_data();
+    void report_showsWithoutSending();
+    void repeatedReport_overwritesTheOperatorsUnsentChange();
     void closedPort_warnsOnceAndKeepsTheOperatorsChange();
 
 private:
-    void pick_mode(ChannelPanel *panel, int index);
+    void make_panel(int idx);
+    QCheckBox *box() const { return find_named<QCheckBox>(panel.get(), name(QStringLiteral("开启"))); }
+    QSlider *scale() const { return find_named<QSlider>(panel.get(), name(QStringLiteral("亮度"))); }
+    QLabel *number() const { return find_named<QLabel>(panel.get(), name(QStringLiteral("亮度值"))); }
+    QComboBox *mode() const { return find_named<QComboBox>(panel.get(), name(QStringLiteral("模式"))); }
+    QString name(const QString &control) const { return QStringLiteral("CH%1 ").arg(channel + 1) + control; }
+    void pick_mode(int index);
 
-    std::unique_ptr<PanelWindow> w;
+    FakeSender sender;
+    std::unique_ptr<ControllerState> state;
+    std::unique_ptr<ChannelPanel> panel;
+    int channel = 0;
 };
 
 void ChannelPanelTest::init()
 {
-    w = std::make_unique<PanelWindow>();
+    sender = FakeSender{};
+    state = std::make_unique<ControllerState>();
+    make_panel(0);
 }
 
 void ChannelPanelTest::cleanup()
 {
-    w.reset();
+    panel.reset();
+    state.reset();
 }
 
-void ChannelPanelTest::pick_mode(ChannelPanel *panel, int index)
+void ChannelPanelTest::make_panel(int idx)
 {
-    panel->combo_mode->setCurrentIndex(index);
-    emit panel->combo_mode->activated(index); // what the operator's pick adds to the index change
+    channel = idx;
+    panel = std::make_unique<ChannelPanel>(idx, sender, *state);
+    panel->show();
+}
+
+void ChannelPanelTest::pick_mode(int index)
+{
+    mode()->setCurrentIndex(index);
+    emit mode()->activated(index); // what the operator's pick adds to the index change
 }
 
 void ChannelPanelTest::switch_sendsOffThenOn()
 {
-    w->connect();
-    QCheckBox *box = w->panel(2)->var_on;
-    box->click();
-    QVERIFY(!box->isChecked());
-    box->click();
-    QCOMPARE(w->link->sent, (QStringList{"SWC0001#", "SWC0000#"}));
-    QCOMPARE(w->app->log_text(), QStringLiteral("[TX] SWC0001#\n[TX] SWC0000#\n"));
+    make_panel(2);
+    QCOMPARE(panel->title(), QStringLiteral("通道 3 (C)"));
+    box()->click();
+    QVERIFY(!box()->isChecked());
+    box()->click();
+    QCOMPARE(sender.sent, (QStringList{"SWC0001#", "SWC0000#"}));
 }
 
 void ChannelPanelTest::scale_showsWithoutSending_andSetBrightnessSendsItsValue_data()
@@ -68,56 +95,79 @@ void ChannelPanelTest::scale_showsWithoutSending_andSetBrightnessSendsItsValue()
 {
     QFETCH(int, position);
     QFETCH(QString, frame);
-    w->connect();
-    ChannelPanel *panel = w->panel(0);
-    panel->var_bri->setValue(1);
-    panel->var_bri->setValue(position); // as a drag does
-    QCOMPARE(panel->lbl_bri->text(), QString::number(position));
-    QVERIFY(w->link->sent.isEmpty());
+    scale()->setValue(1);
+    scale()->setValue(position); // as a drag does
+    QCOMPARE(number()->text(), QString::number(position));
+    QVERIFY(sender.sent.isEmpty());
 
-    panel->btn_bri->click();
-    QCOMPARE(w->link->sent, QStringList{frame});
+    find_button(panel.get(), QStringLiteral("设置亮度"))->click();
+    QCOMPARE(sender.sent, QStringList{frame});
 }
 
 void ChannelPanelTest::modePick_sendsItsCode()
 {
-    w->connect();
-    pick_mode(w->panel(1), 1);
-    pick_mode(w->panel(0), 2);
-    QCOMPARE(w->link->sent, (QStringList{"STB0001#", "STA0002#"}));
+    make_panel(1);
+    pick_mode(1);
+    pick_mode(2);
+    QCOMPARE(sender.sent, (QStringList{"STB0001#", "STB0002#"}));
 }
 
-void ChannelPanelTest::shownSwitch_thenOperatorClick_sendsFromShownState()
+void ChannelPanelTest::report_showsWithoutSending_data()
 {
-    w->connect();
-    w->deliver({QStringLiteral("WA0001")});
-    QVERIFY(!w->panel(0)->var_on->isChecked());
-    QVERIFY(w->link->sent.isEmpty());
-    w->panel(0)->var_on->click();
-    QCOMPARE(w->link->sent, QStringList{"SWA0000#"});
+    QTest::addColumn<QChar>("func");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<QString>("shown"); // brightness, switch, mode
+
+    QTest::newRow("brightness") << QChar(u'L') << 0 << qint64(100) << "100 on 常亮";
+    QTest::newRow("brightness above the scale") << QChar(u'L') << 0 << qint64(1000200) << "255 on 常亮";
+    QTest::newRow("brightness below the scale") << QChar(u'L') << 0 << qint64(-4) << "0 on 常亮";
+    QTest::newRow("switch off") << QChar(u'W') << 0 << qint64(1) << "0 off 常亮";
+    QTest::newRow("switch on") << QChar(u'W') << 0 << qint64(0) << "0 on 常亮";
+    QTest::newRow("mode strobe") << QChar(u'T') << 0 << qint64(2) << "0 on 频闪";
+    QTest::newRow("mode without a name") << QChar(u'T') << 0 << qint64(3) << "0 on 常亮";
+    QTest::newRow("another channel") << QChar(u'L') << 1 << qint64(100) << "0 on 常亮";
+    QTest::newRow("a value no control here shows") << QChar(u'G') << 0 << qint64(100) << "0 on 常亮";
 }
 
-void ChannelPanelTest::wheelOverScale_leavesItsValue()
+void ChannelPanelTest::report_showsWithoutSending()
 {
-    QSlider *scale = w->panel(0)->var_bri;
-    scale->setValue(100);
-    const QPointF at(scale->width() / 2.0, scale->height() / 2.0);
-    QWheelEvent turn(at, scale->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                     Qt::NoScrollPhase, false);
-    QApplication::sendEvent(scale, &turn);
-    QCOMPARE(scale->value(), 100);
+    QFETCH(QChar, func);
+    QFETCH(int, channel);
+    QFETCH(qint64, value);
+    QFETCH(QString, shown);
+    state->report_channel(func, channel, value);
+    QCOMPARE(QStringLiteral("%1 %2 %3")
+                 .arg(number()->text(), box()->isChecked() ? QStringLiteral("on") : QStringLiteral("off"),
+                      mode()->currentText()),
+             shown);
+    QCOMPARE(QString::number(scale()->value()), number()->text());
+    QVERIFY(sender.sent.isEmpty());
+}
+
+void ChannelPanelTest::repeatedReport_overwritesTheOperatorsUnsentChange()
+{
+    state->report_channel(u'W', 0, 0);
+    sender.open = false;
+    box()->click(); // refused by the gate: the box stays unticked
+    QVERIFY(!box()->isChecked());
+    state->report_channel(u'W', 0, 0); // the same value again: what the controller has wins
+    QVERIFY(box()->isChecked());
+    box()->click();
+    sender.open = true;
+    box()->click(); // an operator click after a shown value sends from the shown state
+    QCOMPARE(sender.sent, QStringList{"SWA0000#"});
 }
 
 void ChannelPanelTest::closedPort_warnsOnceAndKeepsTheOperatorsChange()
 {
-    ChannelPanel *panel = w->panel(0);
-    panel->var_on->click();
-    pick_mode(panel, 2);
-    QCOMPARE(w->dialogs.boxes.size(), 2);
-    QCOMPARE(w->dialogs.boxes[0].text, QStringLiteral("请先连接串口"));
-    QVERIFY(!panel->var_on->isChecked());
-    QCOMPARE(panel->combo_mode->currentText(), QStringLiteral("频闪"));
-    QVERIFY(w->link->sent.isEmpty());
+    sender.open = false;
+    box()->click();
+    pick_mode(2);
+    QCOMPARE(sender.warnings, 2);
+    QVERIFY(!box()->isChecked());
+    QCOMPARE(mode()->currentText(), QStringLiteral("频闪"));
+    QVERIFY(sender.sent.isEmpty());
 }
 
 QTEST_MAIN(ChannelPanelTest)

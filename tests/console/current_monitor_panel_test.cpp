@@ -1,11 +1,30 @@
-#include "panel_window.h"
+#include "console/current_monitor_panel.h"
+#include "fake_sender.h"
+#include "find_button.h"
+#include "link/controller_state.h"
+#include "stderr_capture.h"
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 using lc::console::CurrentMonitorPanel;
+using lc::link::ControllerState;
 
-// The current monitor in the real window: conversion by the operator's factor, the manual reads,
-// and the automatic refresh that writes to the link directly.
+namespace lc::console {
+// Reaches the refresh timer, so a test runs a due step without waiting a second for it.
+class CurrentMonitorProbe
+{
+public:
+    static QTimer &auto_job(CurrentMonitorPanel &panel) { return panel._auto_job; }
+};
+} // namespace lc::console
+
+using lc::console::CurrentMonitorProbe;
+
+// The current monitor on its own, with a fake gate: conversion by the operator's factor, the
+// manual reads, and the automatic refresh that passes the gate without a log line.
 class CurrentMonitorPanelTest : public QObject
 {
     Q_OBJECT
@@ -21,159 +40,197 @@ private slots:
     void autoRefresh_withoutPort_untickItselfSilently();
     void autoRefresh_sendsEverySecondWithoutTxLines();
     void autoRefresh_retick_leavesOnePendingStep();
-    void disconnect_stopsAutoRefresh();
+    void stopAuto_untickAndCancelsTheStep();
     void autoRefresh_failingWrite_endsTheCycleWithoutABox();
 
 private:
-    CurrentMonitorPanel *monitor() const { return w->monitor(); }
-    void tick_box() const { monitor()->var_auto->click(); }
+    QTimer &job() const { return CurrentMonitorProbe::auto_job(*panel); }
+    QCheckBox *auto_box() const { return find_named<QCheckBox>(panel.get(), QStringLiteral("自动刷新(1s)")); }
+    QLineEdit *factor() const
+    {
+        return find_named<QLineEdit>(panel.get(), QStringLiteral("换算系数(mA/mV)"));
+    }
+    QLabel *current(int idx) const
+    {
+        return find_named<QLabel>(panel.get(), QStringLiteral("CH%1 电流(mA)").arg(idx + 1));
+    }
+    QLabel *sample(int idx) const
+    {
+        return find_named<QLabel>(panel.get(), QStringLiteral("CH%1 采样(mV)").arg(idx + 1));
+    }
+    // The four cells as "current | sample", one per channel.
+    QStringList cells() const
+    {
+        QStringList shown;
+        for (int idx = 0; idx < lc::link::CHANNEL_COUNT; ++idx)
+            shown << coloured(current(idx)) + QStringLiteral(" | ") + sample(idx)->text();
+        return shown;
+    }
+    static QString coloured(const QLabel *label)
+    {
+        return label->text() + QLatin1Char(' ') +
+               label->palette().color(QPalette::WindowText).name().toUpper();
+    }
+    void tick_box() const { auto_box()->click(); }
     // What the event loop does when the pending step is due: the single-shot timer goes idle, then
     // its timeout runs.
     void step_due() const
     {
-        QTimer &job = monitor()->_auto_job;
-        QVERIFY(job.isActive());
-        job.stop();
-        QMetaObject::invokeMethod(&job, "timeout");
+        QVERIFY(job().isActive());
+        job().stop();
+        QMetaObject::invokeMethod(&job(), "timeout");
+    }
+    void report(const QList<std::pair<int, qint64>> &readings) const
+    {
+        for (const auto &[idx, mv] : readings)
+            state->report_channel(u'Q', idx, mv);
     }
 
-    std::unique_ptr<PanelWindow> w;
+    FakeSender sender;
+    std::unique_ptr<ControllerState> state;
+    std::unique_ptr<CurrentMonitorPanel> panel;
 };
 
 void CurrentMonitorPanelTest::init()
 {
-    w = std::make_unique<PanelWindow>();
+    sender = FakeSender{};
+    state = std::make_unique<ControllerState>();
+    panel = std::make_unique<CurrentMonitorPanel>(sender, *state);
+    panel->show();
 }
 
 void CurrentMonitorPanelTest::cleanup()
 {
-    w.reset();
+    panel.reset();
+    state.reset();
 }
 
 void CurrentMonitorPanelTest::reading_showsMilliampsByFactor_data()
 {
     QTest::addColumn<QString>("factor");
-    QTest::addColumn<QString>("reply");
+    QTest::addColumn<qint64>("reading");
     QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("sample");
 
     // clang-format off
-    QTest::newRow("factor 1") << "1.000" << "QA0123" << "123.0 mA #2196F3" << "采样 123 mV";
-    QTest::newRow("zero reading grey") << "1.000" << "QA0000" << "0.0 mA #9E9E9E" << "采样 0 mV";
-    QTest::newRow("half") << "0.5" << "QA0123" << "61.5 mA #2196F3" << "采样 123 mV";
-    QTest::newRow("blanks around") << " 2 " << "QA0010" << "20.0 mA #2196F3" << "采样 10 mV";
-    QTest::newRow("exponent") << "1e-1" << "QA0123" << "12.3 mA #2196F3" << "采样 123 mV";
-    QTest::newRow("colour follows the reading") << "0" << "QA0005" << "0.0 mA #2196F3" << "采样 5 mV";
-    QTest::newRow("letters") << "abc" << "QA0123" << "系数无效 #F44336" << "采样 123 mV";
-    QTest::newRow("empty") << "" << "QA3300" << "系数无效 #F44336" << "采样 3300 mV";
+    QTest::newRow("factor 1") << "1.000" << qint64(123) << "123.0 mA #2196F3" << "采样 123 mV";
+    QTest::newRow("zero reading grey") << "1.000" << qint64(0) << "0.0 mA #9E9E9E" << "采样 0 mV";
+    QTest::newRow("half") << "0.5" << qint64(123) << "61.5 mA #2196F3" << "采样 123 mV";
+    QTest::newRow("blanks around") << " 2 " << qint64(10) << "20.0 mA #2196F3" << "采样 10 mV";
+    QTest::newRow("exponent") << "1e-1" << qint64(123) << "12.3 mA #2196F3" << "采样 123 mV";
+    QTest::newRow("colour follows the reading") << "0" << qint64(5) << "0.0 mA #2196F3" << "采样 5 mV";
+    QTest::newRow("letters") << "abc" << qint64(123) << "系数无效 #F44336" << "采样 123 mV";
+    QTest::newRow("empty") << "" << qint64(3300) << "系数无效 #F44336" << "采样 3300 mV";
     // clang-format on
 }
 
 void CurrentMonitorPanelTest::reading_showsMilliampsByFactor()
 {
     QFETCH(QString, factor);
-    QFETCH(QString, reply);
+    QFETCH(qint64, reading);
     QFETCH(QString, current);
     QFETCH(QString, sample);
-    monitor()->var_k->setText(factor);
-    w->deliver({reply});
-    QCOMPARE(PanelWindow::coloured(monitor()->cells[0].ma), current);
-    QCOMPARE(monitor()->cells[0].mv->text(), sample);
+    this->factor()->setText(factor);
+    report({{0, reading}});
+    QCOMPARE(coloured(this->current(0)), current);
+    QCOMPARE(this->sample(0)->text(), sample);
 }
 
 void CurrentMonitorPanelTest::recompute_redrawsOnlyChannelsWithReadings()
 {
-    const auto initial = w->snapshot();
-    monitor()->btn_recompute->click();
-    QCOMPARE(w->changes_since(initial), QStringList{});
+    const QStringList initial = cells();
+    QPushButton *recompute = find_button(panel.get(), QStringLiteral("重算"));
+    recompute->click();
+    QCOMPARE(cells(), initial);
 
-    w->deliver({QStringLiteral("QB0100D0200")});
-    const auto read = w->snapshot();
-    monitor()->var_k->setText(QStringLiteral("2"));
-    QCOMPARE(w->changes_since(read), QStringList{}); // the factor alone recomputes nothing
-    monitor()->btn_recompute->click();
-    QCOMPARE(w->changes_since(read),
-             (QStringList{"CH2 current=200.0 mA #2196F3", "CH4 current=400.0 mA #2196F3"}));
+    report({{1, 100}, {3, 200}});
+    const QStringList read = cells();
+    factor()->setText(QStringLiteral("2"));
+    QCOMPARE(cells(), read); // the factor alone recomputes nothing
+    recompute->click();
+    QCOMPARE(cells(), (QStringList{initial[0], "200.0 mA #2196F3 | 采样 100 mV", initial[2],
+                                   "400.0 mA #2196F3 | 采样 200 mV"}));
 
-    monitor()->var_k->setText(QStringLiteral("x"));
-    monitor()->btn_recompute->click();
-    QCOMPARE(w->changes_since(read),
-             (QStringList{"CH2 current=系数无效 #F44336", "CH4 current=系数无效 #F44336"}));
-    monitor()->var_k->setText(QStringLiteral("1.000"));
-    monitor()->btn_recompute->click();
-    QCOMPARE(w->changes_since(read), QStringList{});
+    factor()->setText(QStringLiteral("x"));
+    recompute->click();
+    QCOMPARE(cells(), (QStringList{initial[0], "系数无效 #F44336 | 采样 100 mV", initial[2],
+                                   "系数无效 #F44336 | 采样 200 mV"}));
+    factor()->setText(QStringLiteral("1.000"));
+    recompute->click();
+    QCOMPARE(cells(), read);
 }
 
 void CurrentMonitorPanelTest::readButtons_sendThroughSendCmd()
 {
-    w->connect();
-    monitor()->cells[2].read_btn->click();
-    monitor()->btn_all->click();
-    QCOMPARE(w->link->sent, (QStringList{"SQC#", "SQABCD#"}));
-    QCOMPARE(w->app->log_text(), QStringLiteral("[TX] SQC#\n[TX] SQABCD#\n"));
+    find_button(panel.get(), QStringLiteral("读取"), 2)->click();
+    find_button(panel.get(), QStringLiteral("读取全部电流"))->click();
+    QCOMPARE(sender.sent, (QStringList{"SQC#", "SQABCD#"}));
+    QVERIFY(sender.unlogged.isEmpty());
 }
 
 void CurrentMonitorPanelTest::autoRefresh_withoutPort_untickItselfSilently()
 {
+    sender.open = false;
     tick_box();
-    QVERIFY(!monitor()->var_auto->isChecked());
-    QVERIFY(!monitor()->_auto_job.isActive());
-    QVERIFY(w->link->sent.isEmpty());
-    QVERIFY(w->dialogs.boxes.isEmpty());
+    QVERIFY(!auto_box()->isChecked());
+    QVERIFY(!job().isActive());
+    QVERIFY(sender.unlogged.isEmpty());
+    QCOMPARE(sender.warnings, 0);
 }
 
 void CurrentMonitorPanelTest::autoRefresh_sendsEverySecondWithoutTxLines()
 {
-    w->connect();
     tick_box();
-    QCOMPARE(w->link->sent, QStringList{"SQABCD#"});
-    QVERIFY(monitor()->_auto_job.isActive());
-    QCOMPARE(monitor()->_auto_job.interval(), CurrentMonitorPanel::AUTO_MS);
+    QCOMPARE(sender.unlogged, QStringList{"SQABCD#"});
+    QVERIFY(job().isActive());
+    QCOMPARE(job().interval(), CurrentMonitorPanel::AUTO_MS);
+    QCOMPARE(job().timerType(), Qt::PreciseTimer);
 
     step_due();
-    QCOMPARE(w->link->sent, (QStringList{"SQABCD#", "SQABCD#"}));
-    QVERIFY(monitor()->_auto_job.isActive());
+    QCOMPARE(sender.unlogged, (QStringList{"SQABCD#", "SQABCD#"}));
+    QVERIFY(job().isActive());
+    QVERIFY(sender.sent.isEmpty());
 
-    w->deliver({QStringLiteral("QA0123B0456C0789D3300")});
-    QCOMPARE(w->app->log_text(), QStringLiteral("[RX] QA0123B0456C0789D3300\n"));
-    QCOMPARE(monitor()->cells[3].mv->text(), QStringLiteral("采样 3300 mV"));
+    sender.open = false; // a step due after the port closed switches the refresh off
+    step_due();
+    QVERIFY(!auto_box()->isChecked());
+    QVERIFY(!job().isActive());
+    QCOMPARE(sender.warnings, 0);
 }
 
 void CurrentMonitorPanelTest::autoRefresh_retick_leavesOnePendingStep()
 {
-    w->connect();
     tick_box();
     tick_box();
-    QVERIFY(!monitor()->_auto_job.isActive());
+    QVERIFY(!job().isActive());
     tick_box();
-    QCOMPARE(w->link->sent, (QStringList{"SQABCD#", "SQABCD#"}));
-    QVERIFY(monitor()->_auto_job.isActive());
+    QCOMPARE(sender.unlogged, (QStringList{"SQABCD#", "SQABCD#"}));
+    QVERIFY(job().isActive());
 }
 
-void CurrentMonitorPanelTest::disconnect_stopsAutoRefresh()
+void CurrentMonitorPanelTest::stopAuto_untickAndCancelsTheStep()
 {
-    w->connect();
     tick_box();
-    w->app->btn_conn->click();
-    QVERIFY(!monitor()->var_auto->isChecked());
-    QVERIFY(!monitor()->_auto_job.isActive());
-    QCOMPARE(w->link->sent, QStringList{"SQABCD#"});
+    panel->stop_auto();
+    QVERIFY(!auto_box()->isChecked());
+    QVERIFY(!job().isActive());
+    QCOMPARE(sender.unlogged, QStringList{"SQABCD#"});
 }
 
 void CurrentMonitorPanelTest::autoRefresh_failingWrite_endsTheCycleWithoutABox()
 {
-    w->connect();
     tick_box();
-    w->link->fail_writes = true;
-    QVERIFY_THROWS_EXCEPTION(lc::link::SendError, step_due());
-    QVERIFY(!monitor()->_auto_job.isActive());
-    QVERIFY(monitor()->var_auto->isChecked());
-    QVERIFY(w->dialogs.boxes.isEmpty());
+    sender.fail_writes = true;
+    StderrCapture err;
+    step_due();
+    QVERIFY(err.text().contains(QStringLiteral("fake port error")));
+    QVERIFY(!job().isActive());
+    QVERIFY(auto_box()->isChecked());
 
-    w->link->fail_writes = false;
+    sender.fail_writes = false;
     tick_box();
     tick_box();
-    QVERIFY(monitor()->_auto_job.isActive());
+    QVERIFY(job().isActive());
 }
 
 QTEST_MAIN(CurrentMonitorPanelTest)

@@ -1,18 +1,23 @@
-#include "console/command_bar.h"
+#include "console/controller_session.h"
 #include "console/light_controller_app.h"
-#include "console/read_only_combo.h"
-#include "console/traffic_log.h"
+#include "console/log_pane.h"
 #include "console/wheel_scroller.h"
 #include "find_button.h"
 #include "recording_dialogs.h"
 #include "recording_link.h"
+#include "stderr_capture.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,7 +37,7 @@ private slots:
     void connectWithoutPort_warns();
     void connectFails_showsErrorAndStaysClosed();
     void sendWhileClosed_warnsOncePerCommand();
-    void sendNonAscii_writesNothingAndNoTxLine();
+    void sendNonAscii_reportsFailureAndWritesNothing();
     void received_logsTrimmedPiecesInOrder();
     void refreshPorts_selectsFirstAndKeepsShownNameWhenEmpty();
     void extraPorts_areAppended();
@@ -47,9 +52,14 @@ private slots:
     void wheelSteps();
     void wheelOverAnyWidget_scrollsContent();
     void advancedAndLogHalves_stayEqual();
+    void defaultSize_showsEverythingWithoutScrolling();
+    void controls_carryTheirOwnAccessibleNames();
 
 private:
     QPushButton *button(const QString &text) const;
+    QComboBox *combo(const QString &name) const { return find_named<QComboBox>(app.get(), name); }
+    QLineEdit *entry(const QString &name) const { return find_named<QLineEdit>(app.get(), name); }
+    QGroupBox *frame(const QString &title) const;
     void connect_window();
 
     RecordingLink *link = nullptr;
@@ -63,7 +73,7 @@ void LightControllerAppTest::init()
     fake->ports = {QStringLiteral("COM3"), QStringLiteral("COM4")};
     link = fake.get();
     dialogs = RecordingDialogs{};
-    app = std::make_unique<LightControllerApp>(std::move(fake), &dialogs);
+    app = std::make_unique<LightControllerApp>(std::move(fake), dialogs);
     app->show();
 }
 
@@ -78,20 +88,30 @@ QPushButton *LightControllerAppTest::button(const QString &text) const
     return find_button(app.get(), text);
 }
 
+QGroupBox *LightControllerAppTest::frame(const QString &title) const
+{
+    const auto frames = app->findChildren<QGroupBox *>();
+    for (QGroupBox *frame : frames) {
+        if (frame->title() == title)
+            return frame;
+    }
+    qFatal("no frame \"%s\"", qPrintable(title));
+}
+
 void LightControllerAppTest::connect_window()
 {
-    app->btn_conn->click();
+    button(QStringLiteral("连接"))->click();
     QVERIFY(link->open);
 }
 
 void LightControllerAppTest::connect_logsAndReadsChannelCount()
 {
-    app->combo_baud->setCurrentText(QStringLiteral("9600"));
+    combo(QStringLiteral("波特率"))->setCurrentText(QStringLiteral("9600"));
     connect_window();
     QCOMPARE(link->connects, QStringList{QStringLiteral("COM3@9600")});
     QCOMPARE(link->sent, QStringList{QStringLiteral("SZ#")});
     QCOMPARE(app->log_text(), QStringLiteral("[连接成功] COM3 @ 9600bps\n[TX] SZ#\n"));
-    QCOMPARE(app->btn_conn->text(), QStringLiteral("断开"));
+    QVERIFY(button(QStringLiteral("断开")));
     QCOMPARE(app->status_text(), QStringLiteral("已连接: COM3 @ 9600"));
     QVERIFY(dialogs.boxes.isEmpty());
 }
@@ -99,9 +119,9 @@ void LightControllerAppTest::connect_logsAndReadsChannelCount()
 void LightControllerAppTest::disconnect_restoresClosedState()
 {
     connect_window();
-    app->btn_conn->click();
+    button(QStringLiteral("断开"))->click();
     QVERIFY(!link->open);
-    QCOMPARE(app->btn_conn->text(), QStringLiteral("连接"));
+    QVERIFY(button(QStringLiteral("连接")));
     QCOMPARE(app->status_text(), QStringLiteral("未连接"));
     QVERIFY(app->log_text().endsWith(QStringLiteral("[已断开连接]\n")));
 }
@@ -109,9 +129,9 @@ void LightControllerAppTest::disconnect_restoresClosedState()
 void LightControllerAppTest::connectWithoutPort_warns()
 {
     link->ports.clear();
-    app->combo_port->show_text(QString());
+    combo(QStringLiteral("串口"))->setEditText(QString());
     app->refresh_ports();
-    app->btn_conn->click();
+    button(QStringLiteral("连接"))->click();
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("警告"));
     QCOMPARE(dialogs.boxes[0].text, QStringLiteral("请选择串口"));
@@ -121,13 +141,13 @@ void LightControllerAppTest::connectWithoutPort_warns()
 void LightControllerAppTest::connectFails_showsErrorAndStaysClosed()
 {
     link->connect_error = QStringLiteral("Permission denied <b>x</b>");
-    app->btn_conn->click();
+    button(QStringLiteral("连接"))->click();
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("error"));
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("错误"));
     QCOMPARE(dialogs.boxes[0].text, QStringLiteral("连接失败:\nPermission denied <b>x</b>"));
     QCOMPARE(app->log_text(), QStringLiteral("[连接失败] Permission denied <b>x</b>\n"));
-    QCOMPARE(app->btn_conn->text(), QStringLiteral("连接"));
+    QVERIFY(button(QStringLiteral("连接")));
     QCOMPARE(app->status_text(), QStringLiteral("未连接"));
 
     link->connect_error.clear();
@@ -136,7 +156,7 @@ void LightControllerAppTest::connectFails_showsErrorAndStaysClosed()
 
 void LightControllerAppTest::sendWhileClosed_warnsOncePerCommand()
 {
-    app->send_cmd(QStringLiteral("SLABCD#"));
+    app->session().send_cmd(QStringLiteral("SLABCD#"));
     button(QStringLiteral("全部开启"))->click();
     QCOMPARE(dialogs.boxes.size(), 2);
     QCOMPARE(dialogs.boxes[1].text, QStringLiteral("请先连接串口"));
@@ -144,19 +164,27 @@ void LightControllerAppTest::sendWhileClosed_warnsOncePerCommand()
     QCOMPARE(app->log_text(), QString());
 }
 
-void LightControllerAppTest::sendNonAscii_writesNothingAndNoTxLine()
+void LightControllerAppTest::sendNonAscii_reportsFailureAndWritesNothing()
 {
     connect_window();
     const QString before = app->log_text();
-    QVERIFY_THROWS_EXCEPTION(lc::link::SendError, app->send_cmd(QStringLiteral("SLA中#")));
+    entry(QStringLiteral("手动命令"))->setText(QStringLiteral("SLA中#"));
+    StderrCapture err;
+    QTest::keyClick(entry(QStringLiteral("手动命令")), Qt::Key_Return);
+    // The handler ends at the failed write: reported, no TX line, nothing on the wire, no box.
+    QVERIFY2(err.text().contains(QStringLiteral("Failure in an event handler; the window goes on.")),
+             qPrintable(err.text()));
+    QVERIFY(err.text().contains(QStringLiteral("outside ASCII")));
     QCOMPARE(app->log_text(), before);
     QCOMPARE(link->sent, QStringList{QStringLiteral("SZ#")});
+    QVERIFY(dialogs.boxes.isEmpty());
+    QCOMPARE(entry(QStringLiteral("手动命令"))->text(), QStringLiteral("SLA中#"));
 }
 
 void LightControllerAppTest::received_logsTrimmedPiecesInOrder()
 {
     connect_window();
-    app->clear_log();
+    button(QStringLiteral("清空"))->click();
     for (const char *piece : {"LA01", "\r\n", "00B0080\r\n", "\xef\xbf\xbd"})
         link->deliver(QString::fromUtf8(piece));
     QTRY_COMPARE(app->log_text(), QStringLiteral("[RX] LA01\n[RX] \n[RX] 00B0080\n[RX] \uFFFD\n"));
@@ -164,16 +192,17 @@ void LightControllerAppTest::received_logsTrimmedPiecesInOrder()
 
 void LightControllerAppTest::refreshPorts_selectsFirstAndKeepsShownNameWhenEmpty()
 {
-    app->combo_port->setCurrentIndex(1);
+    QComboBox *ports = combo(QStringLiteral("串口"));
+    ports->setCurrentIndex(1);
     app->refresh_ports();
-    QCOMPARE(app->combo_port->currentText(), QStringLiteral("COM3"));
+    QCOMPARE(ports->currentText(), QStringLiteral("COM3"));
 
     link->ports.clear();
     app->refresh_ports();
-    QCOMPARE(app->combo_port->count(), 0);
-    QCOMPARE(app->combo_port->currentText(), QStringLiteral("COM3"));
+    QCOMPARE(ports->count(), 0);
+    QCOMPARE(ports->currentText(), QStringLiteral("COM3"));
     link->connect_error = QStringLiteral("gone");
-    app->btn_conn->click();
+    button(QStringLiteral("连接"))->click();
     QCOMPARE(link->connects, QStringList{QStringLiteral("COM3@115200")});
 }
 
@@ -182,9 +211,10 @@ void LightControllerAppTest::extraPorts_areAppended()
     const QString separator = QDir::listSeparator();
     qputenv("LIGHT_CONTROLLER_EXTRA_PORTS", QStringLiteral("/dev/pts/7%1/tmp/ttyV0").arg(separator).toUtf8());
     app->refresh_ports();
-    QCOMPARE(app->combo_port->count(), 4);
-    QCOMPARE(app->combo_port->itemText(2), QStringLiteral("/dev/pts/7"));
-    QCOMPARE(app->combo_port->itemText(3), QStringLiteral("/tmp/ttyV0"));
+    QComboBox *ports = combo(QStringLiteral("串口"));
+    QCOMPARE(ports->count(), 4);
+    QCOMPARE(ports->itemText(2), QStringLiteral("/dev/pts/7"));
+    QCOMPARE(ports->itemText(3), QStringLiteral("/tmp/ttyV0"));
 }
 
 void LightControllerAppTest::saveLog_data()
@@ -221,9 +251,9 @@ void LightControllerAppTest::saveLog()
     dialogs.save_answer = answer == QLatin1String("ok")    ? good
                           : answer == QLatin1String("bad") ? bad
                                                            : QString();
-    app->_log(log);
+    app->findChild<LogPane *>()->_log(log);
 
-    app->save_log();
+    button(QStringLiteral("保存"))->click();
 
     QCOMPARE(dialogs.boxes.isEmpty() ? QString() : dialogs.boxes[0].kind, box);
     if (box == QLatin1String("information"))
@@ -248,7 +278,7 @@ void LightControllerAppTest::saveLog()
 
 void LightControllerAppTest::clearLog_emptiesLog()
 {
-    app->_log(QStringLiteral("[TX] SZ#\n"));
+    connect_window();
     button(QStringLiteral("清空"))->click();
     QCOMPARE(app->log_text(), QString());
 }
@@ -288,24 +318,24 @@ void LightControllerAppTest::quickButtons_sendTheirFrames()
 
 void LightControllerAppTest::globalMode_sendsOnPickOnlyAndKeepsPick()
 {
-    ReadOnlyCombo *combo = app->command_bar()->combo_gmode;
-    QCOMPARE(combo->currentText(), QStringLiteral("常亮"));
-    combo->setCurrentIndex(2);
-    emit combo->activated(2);          // the operator's pick
+    QComboBox *mode = combo(QStringLiteral("全局模式"));
+    QCOMPARE(mode->currentText(), QStringLiteral("常亮"));
+    mode->setCurrentIndex(2);
+    emit mode->activated(2);           // the operator's pick
     QCOMPARE(dialogs.boxes.size(), 1); // closed link: warned, the pick stays
-    QCOMPARE(combo->currentText(), QStringLiteral("频闪"));
+    QCOMPARE(mode->currentText(), QStringLiteral("频闪"));
 
     connect_window();
     link->sent.clear();
-    emit combo->activated(2); // picking the shown entry sends again
-    app->command_bar()->set_gmode(QStringLiteral("触发"));
+    emit mode->activated(2);                // picking the shown entry sends again
+    link->deliver(QStringLiteral("T0001")); // a reply shows its mode and sends nothing
     QCOMPARE(link->sent, QStringList{QStringLiteral("ST0002#")});
-    QCOMPARE(app->command_bar()->var_gmode(), QStringLiteral("触发"));
+    QCOMPARE(mode->currentText(), QStringLiteral("触发"));
 }
 
 void LightControllerAppTest::manualCommand_sendsTrimmedTextAsTyped()
 {
-    QLineEdit *entry = app->command_bar()->entry_cmd;
+    QLineEdit *entry = this->entry(QStringLiteral("手动命令"));
     QCOMPARE(entry->text(), QStringLiteral("SLABCD#"));
     entry->setText(QStringLiteral("   "));
     QTest::keyClick(entry, Qt::Key_Return);
@@ -341,9 +371,10 @@ void LightControllerAppTest::wheelSteps()
 void LightControllerAppTest::wheelOverAnyWidget_scrollsContent()
 {
     app->resize(1180, 640);
-    app->content->setMinimumHeight(2000);
-    QTRY_VERIFY(app->canvas->verticalScrollBar()->maximum() > 0);
-    QScrollBar *bar = app->canvas->verticalScrollBar();
+    auto *canvas = app->findChild<QScrollArea *>();
+    canvas->widget()->setMinimumHeight(2000);
+    QTRY_VERIFY(canvas->verticalScrollBar()->maximum() > 0);
+    QScrollBar *bar = canvas->verticalScrollBar();
     QPushButton *target = button(QStringLiteral("全部开启"));
     const QPointF at(5, 5);
     QWheelEvent turn(at, target->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
@@ -366,8 +397,53 @@ void LightControllerAppTest::advancedAndLogHalves_stayEqual()
     for (const int width : {1180, 1281, 1600, 1999}) {
         app->resize(width, 800);
         QTRY_COMPARE(app->width(), width);
-        QTRY_VERIFY(qAbs(app->adv_frame->width() - app->log_frame->width()) <= 1);
+        QTRY_VERIFY(qAbs(frame(QStringLiteral("高级参数设置"))->width() -
+                         frame(QStringLiteral("通讯日志"))->width()) <= 1);
     }
+}
+
+void LightControllerAppTest::defaultSize_showsEverythingWithoutScrolling()
+{
+    QCOMPARE(app->size(), QSize(1280, 880));
+    auto *canvas = app->findChild<QScrollArea *>();
+    QTRY_COMPARE(canvas->verticalScrollBar()->maximum(), 0); // once the window's layout has settled
+    // The newest log line and every button lie inside the visible area.
+    const QRect visible = canvas->viewport()->rect();
+    const auto widgets = canvas->widget()->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (!widget->isVisibleTo(app.get()) || !qobject_cast<QPushButton *>(widget))
+            continue;
+        const QRect at(widget->mapTo(canvas->viewport(), QPoint(0, 0)), widget->size());
+        QVERIFY2(visible.contains(at), qPrintable(static_cast<QPushButton *>(widget)->text()));
+    }
+}
+
+void LightControllerAppTest::controls_carryTheirOwnAccessibleNames()
+{
+    // Entries, selectors, scales, check boxes and value read-outs: unnamed, a screen reader would
+    // announce the title of the frame around them, the same for all of them.
+    QStringList names;
+    const auto widgets = app->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        const bool control = qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget) ||
+                             qobject_cast<QAbstractSlider *>(widget) || qobject_cast<QCheckBox *>(widget) ||
+                             qobject_cast<QPlainTextEdit *>(widget);
+        if (!control || qobject_cast<QComboBox *>(widget->parentWidget()) ||
+            qobject_cast<QScrollBar *>(widget))
+            continue; // a selector's own line edit is part of the selector
+        QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());
+        names << widget->accessibleName();
+    }
+    // 4 channels x (switch, scale, mode, 10 notebook entries and selectors) + port, baud, global mode,
+    // command, log, factor, automatic refresh.
+    QCOMPARE(names.size(), 4 * 13 + 7);
+    QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), names.size());
+    QVERIFY(names.contains(QStringLiteral("CH2 去抖(ms)")));
+    for (const QString label :
+         {QStringLiteral("CH1 亮度值"), QStringLiteral("CH3 当前电平"), QStringLiteral("CH4 输出电平"),
+          QStringLiteral("CH2 电流(mA)"), QStringLiteral("CH2 采样(mV)"), QStringLiteral("风扇状态"),
+          QStringLiteral("连接状态")})
+        QVERIFY2(find_named<QLabel>(app.get(), label), qPrintable(label));
 }
 
 QTEST_MAIN(LightControllerAppTest)

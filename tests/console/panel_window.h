@@ -1,17 +1,13 @@
 #pragma once
 
-#include "find_button.h"
-
-#include "console/advanced_panel.h"
-#include "console/channel_panel.h"
-#include "console/command_bar.h"
-#include "console/current_monitor_panel.h"
+#include "console/controller_session.h"
 #include "console/light_controller_app.h"
-#include "console/read_only_combo.h"
+#include "find_button.h"
 #include "recording_dialogs.h"
 #include "recording_link.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +18,8 @@
 #include <memory>
 
 // The real window offscreen with a recording link, plus a snapshot of every control that a reply
-// can fill, so a test can name exactly which controls a reply changed.
+// can fill, so a test can name exactly which controls a reply changed. Controls are found by the
+// names screen readers announce.
 class PanelWindow
 {
 public:
@@ -31,16 +28,16 @@ public:
         auto fake = std::make_unique<RecordingLink>();
         fake->ports = {QStringLiteral("COM3")};
         link = fake.get();
-        app = std::make_unique<lc::console::LightControllerApp>(std::move(fake), &dialogs);
+        app = std::make_unique<lc::console::LightControllerApp>(std::move(fake), dialogs);
         app->show();
     }
 
     // Opens the port and forgets the connect traffic.
     void connect()
     {
-        app->btn_conn->click();
+        button(QStringLiteral("连接"))->click();
         link->sent.clear();
-        app->clear_log();
+        button(QStringLiteral("清空"))->click();
     }
 
     // Plays reads of the port and lets the window handle them.
@@ -51,14 +48,14 @@ public:
         QCoreApplication::processEvents();
     }
 
-    lc::console::ChannelPanel *panel(int idx) const { return app->ch_panels.at(idx); }
-    lc::console::AdvancedPanel *adv() const { return app->adv; }
-    lc::console::CurrentMonitorPanel *monitor() const { return app->monitor; }
-
-    // The idx-th button with this text on the given page (a notebook tab, a panel).
-    static QPushButton *button(QWidget *page, const QString &text, int idx = 0)
+    QPushButton *button(const QString &text, int n = 0) const { return find_button(app.get(), text, n); }
+    template <typename Widget> Widget *named(const QString &name) const
     {
-        return find_button(page, text, idx);
+        return find_named<Widget>(app.get(), name);
+    }
+    template <typename Widget> Widget *channel(int idx, const QString &name) const
+    {
+        return named<Widget>(QStringLiteral("CH%1 ").arg(idx + 1) + name);
     }
 
     // "name=value" for every reply-filled control that differs from the earlier snapshot.
@@ -76,42 +73,38 @@ public:
     QMap<QString, QString> snapshot() const
     {
         QMap<QString, QString> shown;
-        shown[QStringLiteral("global mode")] = app->command_bar()->var_gmode();
+        shown[QStringLiteral("global mode")] = named<QComboBox>(QStringLiteral("全局模式"))->currentText();
         for (int idx = 0; idx < lc::link::CHANNEL_COUNT; ++idx) {
             const QString ch = QStringLiteral("CH%1 ").arg(idx + 1);
-            const lc::console::ChannelPanel *p = panel(idx);
-            const QString label = p->lbl_bri->text();
+            const int scale = channel<QSlider>(idx, QStringLiteral("亮度"))->value();
+            const QString number = channel<QLabel>(idx, QStringLiteral("亮度值"))->text();
             // The scale and its number must agree; a disagreement shows in the value.
             shown[ch + QStringLiteral("brightness")] =
-                QString::number(p->var_bri->value()) == label
-                    ? label
-                    : QStringLiteral("scale %1 label %2").arg(p->var_bri->value()).arg(label);
-            shown[ch + QStringLiteral("on")] =
-                p->var_on->isChecked() ? QStringLiteral("yes") : QStringLiteral("no");
-            shown[ch + QStringLiteral("mode")] = p->combo_mode->currentText();
-
-            const auto &trig = adv()->trig_widgets[idx];
-            shown[ch + QStringLiteral("debounce")] = trig.debounce->text();
-            shown[ch + QStringLiteral("trigger delay")] = trig.delay->text();
-            shown[ch + QStringLiteral("level invert")] = trig.invert->currentText();
-            shown[ch + QStringLiteral("level")] = trig.level->text();
-            const auto &io = adv()->io_widgets[idx];
-            shown[ch + QStringLiteral("output invert")] = io.invert->currentText();
-            shown[ch + QStringLiteral("io source")] = io.source->currentText();
-            shown[ch + QStringLiteral("output")] = io.output->text();
-            const auto &timer = adv()->timer_widgets[idx];
-            shown[ch + QStringLiteral("duration")] = timer.duration->text();
-            shown[ch + QStringLiteral("timer delay")] = timer.delay->text();
-            const auto &burst = adv()->burst_widgets[idx];
-            shown[ch + QStringLiteral("count")] = burst.count->text();
-            shown[ch + QStringLiteral("burst source")] = burst.source->currentText();
-            shown[ch + QStringLiteral("edge")] = burst.edge->currentText();
-
-            const auto &cell = monitor()->cells[idx];
-            shown[ch + QStringLiteral("current")] = coloured(cell.ma);
-            shown[ch + QStringLiteral("sample")] = cell.mv->text();
+                QString::number(scale) == number ? number
+                                                 : QStringLiteral("scale %1 label %2").arg(scale).arg(number);
+            shown[ch + QStringLiteral("on")] = channel<QCheckBox>(idx, QStringLiteral("开启"))->isChecked()
+                                                   ? QStringLiteral("yes")
+                                                   : QStringLiteral("no");
+            const std::pair<const char *, const char *> combos[] = {
+                {"mode", "模式"},        {"level invert", "电平反转"}, {"output invert", "输出反转"},
+                {"io source", "信号源"}, {"burst source", "触发源"},   {"edge", "触发边沿"}};
+            for (const auto &[key, name] : combos)
+                shown[ch + QLatin1String(key)] =
+                    channel<QComboBox>(idx, QString::fromUtf8(name))->currentText();
+            const std::pair<const char *, const char *> entries[] = {{"debounce", "去抖(ms)"},
+                                                                     {"trigger delay", "延时(ms)"},
+                                                                     {"duration", "持续时间(us)"},
+                                                                     {"timer delay", "延迟时间(us)"},
+                                                                     {"count", "计数值"}};
+            for (const auto &[key, name] : entries)
+                shown[ch + QLatin1String(key)] = channel<QLineEdit>(idx, QString::fromUtf8(name))->text();
+            shown[ch + QStringLiteral("level")] = channel<QLabel>(idx, QStringLiteral("当前电平"))->text();
+            shown[ch + QStringLiteral("output")] = channel<QLabel>(idx, QStringLiteral("输出电平"))->text();
+            shown[ch + QStringLiteral("current")] =
+                coloured(channel<QLabel>(idx, QStringLiteral("电流(mA)")));
+            shown[ch + QStringLiteral("sample")] = channel<QLabel>(idx, QStringLiteral("采样(mV)"))->text();
         }
-        shown[QStringLiteral("fan")] = coloured(adv()->lbl_fan);
+        shown[QStringLiteral("fan")] = coloured(named<QLabel>(QStringLiteral("风扇状态")));
         return shown;
     }
 

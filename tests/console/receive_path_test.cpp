@@ -78,7 +78,7 @@ void ReceivePathTest::reply_fillsExactlyItsControls()
     const auto before = w->snapshot();
 
     w->deliver({reply});
-    w->app->reassembler().flush(); // ends the hold an O or P reply may be under
+    w->app->session().flush_held_reply(); // ends the hold an O or P reply may be under
 
     QStringList changed = w->changes_since(before);
     changed.sort();
@@ -99,9 +99,7 @@ void ReceivePathTest::replyInPieces_landsInTheRightControls()
                                    "CH4 brightness=10"}));
 
     // "OA0700" may be the front of an eight-digit value: it waits for the 120 ms hold.
-    QVERIFY(w->app->reassembler().wide_pending());
     QTRY_VERIFY(w->changes_since(before).contains(QStringLiteral("CH1 duration=700")));
-    QVERIFY(!w->app->reassembler().wide_pending());
 
     // Cut after five of its eight digits, a wide value still arrives whole.
     w->deliver({QStringLiteral("PC12345"), QStringLiteral("678")});

@@ -6,7 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// Runs the real program as a child process, with its boxes written to standard error.
+// Runs the program as a child process: the test launcher, which is the shipped program with boxes
+// written to standard error and the failures a test asks for.
 class StartupTest : public QObject
 {
     Q_OBJECT
@@ -33,13 +34,13 @@ private:
     {
         return QDir(qEnvironmentVariable("LC_BIN_DIR")).filePath(name);
     }
+    static QString launcher() { return bin(QStringLiteral("light_controller_test_launcher")); }
 };
 
 StartupTest::Run StartupTest::run(const QString &program, const QStringList &env)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LIGHT_CONTROLLER_DIALOGS"), QStringLiteral("stderr"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (const QString &pair : env) {
         const qsizetype eq = pair.indexOf(QLatin1Char('='));
@@ -69,8 +70,8 @@ void StartupTest::serialModule()
     QFETCH(QByteArray, module);
     QFETCH(QString, loader_text);
     QTemporaryDir dir;
-    const QString program = dir.filePath(QStringLiteral("light_controller_gui"));
-    QVERIFY(QFile::copy(bin(QStringLiteral("light_controller_gui")), program));
+    const QString program = dir.filePath(QStringLiteral("light_controller_test_launcher"));
+    QVERIFY(QFile::copy(launcher(), program));
     if (!module.isEmpty()) {
         QFile file(dir.filePath(QStringLiteral("light_controller_serial.so")));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -90,9 +91,8 @@ void StartupTest::failureWhileBuilding_writesCrashLogAndEndsNormally()
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("光源控制器上位机.error.log"));
     for (int crash = 0; crash < 2; ++crash) { // a second crash replaces the first report
-        const Run result = run(
-            bin(QStringLiteral("light_controller_gui")),
-            {QStringLiteral("TMPDIR=") + dir.path(), QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=build")});
+        const Run result = run(launcher(), {QStringLiteral("TMPDIR=") + dir.path(),
+                                            QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=build")});
         QCOMPARE(result.status, 0);
         const QString headline =
             QStringLiteral("std::runtime_error: injected failure while building the window");
@@ -122,9 +122,8 @@ void StartupTest::crashLog_doesNotFollowPlantedLink()
     const QString log = dir.filePath(QStringLiteral("光源控制器上位机.error.log"));
     QVERIFY(QFile::link(victim, log));
 
-    const Run result =
-        run(bin(QStringLiteral("light_controller_gui")),
-            {QStringLiteral("TMPDIR=") + dir.path(), QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=build")});
+    const Run result = run(launcher(), {QStringLiteral("TMPDIR=") + dir.path(),
+                                        QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=build")});
     QCOMPARE(result.status, 0);
     QVERIFY(target.open(QIODevice::ReadOnly));
     QCOMPARE(target.readAll(), QByteArray("keep me"));
@@ -134,9 +133,9 @@ void StartupTest::crashLog_doesNotFollowPlantedLink()
 void StartupTest::crashLogUnwritable_boxSaysSo()
 {
     QTemporaryDir tmp;
-    const Run result = run(bin(QStringLiteral("light_controller_gui")),
-                           {QStringLiteral("TMPDIR=") + tmp.filePath(QStringLiteral("no/such/dir")),
-                            QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=build")});
+    const Run result =
+        run(launcher(), {QStringLiteral("TMPDIR=") + tmp.filePath(QStringLiteral("no/such/dir")),
+                         QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=build")});
     QCOMPARE(result.status, 0);
     QVERIFY2(result.err.contains(QStringLiteral("完整堆栈已写到:\n(日志写不了)\n")), qPrintable(result.err));
 }
@@ -144,9 +143,8 @@ void StartupTest::crashLogUnwritable_boxSaysSo()
 void StartupTest::exitRequest_endsWithItsStatus()
 {
     QTemporaryDir tmp;
-    const Run result =
-        run(bin(QStringLiteral("light_controller_gui")),
-            {QStringLiteral("TMPDIR=") + tmp.path(), QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=exit:3")});
+    const Run result = run(launcher(), {QStringLiteral("TMPDIR=") + tmp.path(),
+                                        QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=exit:3")});
     QCOMPARE(result.status, 3);
     QVERIFY(!result.err.contains(QStringLiteral("上位机异常退出")));
     QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("光源控制器上位机.error.log"))));
@@ -155,9 +153,8 @@ void StartupTest::exitRequest_endsWithItsStatus()
 void StartupTest::handlerFailure_isReportedAndWindowGoesOn()
 {
     QTemporaryDir tmp;
-    const Run result =
-        run(bin(QStringLiteral("light_controller_gui")),
-            {QStringLiteral("TMPDIR=") + tmp.path(), QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=handler")});
+    const Run result = run(launcher(), {QStringLiteral("TMPDIR=") + tmp.path(),
+                                        QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=handler")});
     QCOMPARE(result.status, 0); // the loop went on to the next handler, which ended it
     QVERIFY2(result.err.contains(QStringLiteral("std::runtime_error: injected failure in a handler\n")),
              qPrintable(result.err));
@@ -167,9 +164,9 @@ void StartupTest::handlerFailure_isReportedAndWindowGoesOn()
 void StartupTest::noDisplay_reportsOnStderrAndEndsNormally()
 {
     QTemporaryDir tmp;
-    const Run result = run(bin(QStringLiteral("light_controller_gui")),
-                           {QStringLiteral("TMPDIR=") + tmp.path(), QStringLiteral("QT_QPA_PLATFORM=xcb"),
-                            QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY")});
+    const Run result =
+        run(launcher(), {QStringLiteral("TMPDIR=") + tmp.path(), QStringLiteral("QT_QPA_PLATFORM=xcb"),
+                         QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY")});
     QCOMPARE(result.status, 0);
     QVERIFY2(result.err.contains(QStringLiteral("QtFatalError: ")), qPrintable(result.err));
 }
@@ -181,7 +178,7 @@ void StartupTest::closeWhileNoticeFetchHangs_endsAtOnceWithStatusZero()
     QVERIFY(silent.listen(QHostAddress::LocalHost));
     QTemporaryDir dir;
     for (const QString name :
-         {QStringLiteral("light_controller_gui"), QStringLiteral("light_controller_serial.so")})
+         {QStringLiteral("light_controller_test_launcher"), QStringLiteral("light_controller_serial.so")})
         QVERIFY(QFile::copy(bin(name), dir.filePath(name)));
     QFile config(dir.filePath(QStringLiteral("notice_config.json")));
     QVERIFY(config.open(QIODevice::WriteOnly));
@@ -192,7 +189,7 @@ void StartupTest::closeWhileNoticeFetchHangs_endsAtOnceWithStatusZero()
 
     QElapsedTimer elapsed;
     elapsed.start();
-    const Run result = run(dir.filePath(QStringLiteral("light_controller_gui")),
+    const Run result = run(dir.filePath(QStringLiteral("light_controller_test_launcher")),
                            {QStringLiteral("TMPDIR=") + tmp.path(), QStringLiteral("HOME=") + tmp.path(),
                             QStringLiteral("XDG_DATA_HOME=") + tmp.path(),
                             QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=close:3000")});

@@ -18,6 +18,7 @@ private slots:
     void sendNonAscii_throwsAndWritesNothing();
     void connectToMissingPort_failsThenGoodPortWorks();
     void peerGone_staysConnectedUntilDisconnect();
+    void peerGone_sendErrorGivesThePortsReason();
 
 private:
     struct Connected
@@ -28,6 +29,8 @@ private:
     };
     static void open(Connected &c);
     static QString received_until(Connected &c, int chars);
+    // The message of the SendError a send throws; empty when the send succeeds.
+    static QString send_error(Connected &c);
 };
 
 void SerialCommTest::open(Connected &c)
@@ -45,6 +48,16 @@ QString SerialCommTest::received_until(Connected &c, int chars)
     while (c.pieces.join(QString()).size() < chars && !deadline.hasExpired())
         QTest::qWait(5);
     return c.pieces.join(QString());
+}
+
+QString SerialCommTest::send_error(Connected &c)
+{
+    try {
+        c.comm.send(QStringLiteral("SZ#"));
+        return {};
+    } catch (const SendError &error) {
+        return QString::fromStdString(error.what());
+    }
 }
 
 void SerialCommTest::receivedPieces_arriveInOrderAndDecoded()
@@ -113,15 +126,7 @@ void SerialCommTest::peerGone_staysConnectedUntilDisconnect()
     c.pty.close_master();
     // Until the port notices the hang-up a write may still be buffered; after that every send
     // fails, while the link keeps reporting itself connected and nothing spins.
-    const auto send_fails = [&c] {
-        try {
-            c.comm.send(QStringLiteral("SZ#"));
-            return false;
-        } catch (const SendError &) {
-            return true;
-        }
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(send_fails(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!send_error(c).isEmpty(), 3000);
     QVERIFY(c.comm.is_connected());
     QVERIFY_THROWS_EXCEPTION(SendError, c.comm.send(QStringLiteral("SZ#")));
     c.comm.disconnect();
@@ -131,6 +136,19 @@ void SerialCommTest::peerGone_staysConnectedUntilDisconnect()
     QVERIFY(c.comm.connect(fresh.slave_path(), 115200).ok);
     fresh.write("Z0004");
     QTRY_VERIFY(c.pieces.join(QString()).endsWith(QStringLiteral("Z0004")));
+}
+
+void SerialCommTest::peerGone_sendErrorGivesThePortsReason()
+{
+    Connected c;
+    open(c);
+    c.pty.close_master();
+    // Until the failure is reported a send may fail on the write itself; from then on every send
+    // fails on the reason the port gave at that moment, whatever the system's words for it are.
+    const QString failed_earlier = QStringLiteral("write failed: the port is no longer available: ");
+    QTRY_VERIFY_WITH_TIMEOUT(send_error(c).startsWith(failed_earlier), 3000);
+    const QString message = send_error(c);
+    QVERIFY2(!message.sliced(failed_earlier.size()).trimmed().isEmpty(), qPrintable(message));
 }
 
 QTEST_GUILESS_MAIN(SerialCommTest)

@@ -4,16 +4,41 @@
 #include "local_http_server.h"
 #include "notices_env.h"
 
+#include <QBoxLayout>
 #include <QDeadlineTimer>
 #include <QLabel>
-#include <QStatusBar>
 #include <QTest>
-#include <QThread>
 
 #include <atomic>
 #include <condition_variable>
 
 using namespace lc::notices;
+
+namespace lc::notices {
+
+// The label and the entry for fetched notices have no public surface; the tests reach them here.
+class NoticeTickerProbe
+{
+public:
+    static const QLabel *label(const NoticeTicker *ticker) { return ticker->_label; }
+    static void fetched(NoticeTicker *ticker, const QList<Notice> &notices) { ticker->_on_fetched(notices); }
+};
+
+} // namespace lc::notices
+
+namespace {
+
+// Where the fake source fails.
+enum class Throws {
+    Nothing,
+    FromPing,
+    FromFetch,
+    UnknownFromFetch,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Throws)
 
 namespace {
 
@@ -70,6 +95,11 @@ private:
     bool _open = true;
 };
 
+// Thrown where a source throws something that is no std::exception.
+struct Oddity
+{
+};
+
 class FakeSource : public NoticeSource
 {
 public:
@@ -77,8 +107,8 @@ public:
     {
         ++pings;
         gate->pass();
-        if (ping_throws) {
-            throw BridgeError("answer is not an object");
+        if (throws == Throws::FromPing) {
+            throw BridgeError("ping: answer is not an object");
         }
         return ping_result;
     }
@@ -86,8 +116,11 @@ public:
     {
         ++fetches;
         last_limit = limit;
-        if (fetch_throws) {
+        if (throws == Throws::FromFetch) {
             throw std::runtime_error("fetch failed");
+        }
+        if (throws == Throws::UnknownFromFetch) {
+            throw Oddity();
         }
         return notices;
     }
@@ -97,8 +130,7 @@ public:
     std::atomic<int> fetches{0};
     std::atomic<int> last_limit{0};
     bool ping_result = true;
-    bool ping_throws = false;
-    bool fetch_throws = false;
+    Throws throws = Throws::Nothing;
     QList<Notice> notices;
 };
 
@@ -111,31 +143,65 @@ QList<Notice> notices_from(const QByteArray &json)
     return notices;
 }
 
+QString text_of(const NoticeTicker *ticker)
+{
+    return NoticeTickerProbe::label(ticker)->text();
+}
+
 QString color_of(const NoticeTicker *ticker)
 {
-    return ticker->label->palette().color(QPalette::WindowText).name().toUpper();
+    return NoticeTickerProbe::label(ticker)->palette().color(QPalette::WindowText).name().toUpper();
+}
+
+// Not the application's font, so text drawn or measured in any other font shows.
+QFont given_font()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("DejaVu Serif")});
+    font.setPointSize(13);
+    return font;
 }
 
 const QByteArray ON = R"({"base_url": "http://127.0.0.1:9"})";
+// The read key of the configurations below; it must never reach the log.
+const QByteArray KEY = "rk-5f1c9e0a";
 
-// A ticker on a fake client and held timers, in a window of its own.
+QByteArray with_key(const char *before, const char *after = "\"}")
+{
+    return QByteArray(before) + KEY + after;
+}
+
+// A configuration for the real client against a local server.
+QByteArray config_for(const LocalHttpServer &server)
+{
+    return QStringLiteral(R"({"base_url": "%1/", "read_key": "%2", "app_id": "app", "timeout": 2})")
+        .arg(server.base_url(), QString::fromUtf8(KEY))
+        .toUtf8();
+}
+
+// A ticker on held timers and a fake client (or the real one), in a window of its own.
 struct Rig
 {
-    explicit Rig(const std::optional<QByteArray> &config = ON)
+    enum class Client {
+        Fake,
+        Real,
+    };
+
+    explicit Rig(const std::optional<QByteArray> &config = ON, Client client = Client::Fake)
     {
         if (config) {
             write_file(dir.filePath(NoticeTicker::CFG_NAME), *config);
         }
         auto held = std::make_unique<ManualTimers>();
         timers = held.get();
-        ticker = new NoticeTicker(
-            &window, dir.path(),
-            [this](const NoticeTicker::ClientSettings &given) {
-                settings = given;
-                ++factory_calls;
-                return source;
-            },
-            std::move(held));
+        NoticeTicker::ClientFactory fake = [this](const NoticeTicker::ClientSettings &given) {
+            settings = given;
+            ++factory_calls;
+            return source;
+        };
+        ticker =
+            new NoticeTicker(&window, dir.path(), given_font(),
+                             client == Client::Fake ? fake : NoticeTicker::ClientFactory(), std::move(held));
     }
 
     // Shows the window with the label exactly label_width pixels wide (the ticker keeps 6 on its right).
@@ -149,15 +215,16 @@ struct Rig
     void resize_label(int label_width)
     {
         ticker->setGeometry(0, 0, label_width + 6, 30);
-        QCOMPARE(ticker->label->width(), label_width);
+        QCOMPARE(NoticeTickerProbe::label(ticker)->width(), label_width);
     }
 
-    // Fires the poll timer until the worker's result is taken (or a generous deadline passes).
+    // Fires the poll timer until the worker's result is taken (or a generous deadline passes). The
+    // event loop runs in between, so a local server on this thread can answer the real client.
     void poll_until_taken()
     {
         const QDeadlineTimer deadline(10000);
         while (timers->count(NoticeTicker::POLL_MS) == 1 && !deadline.hasExpired()) {
-            QThread::msleep(1);
+            QTest::qWait(1);
             timers->fire(NoticeTicker::POLL_MS);
         }
     }
@@ -186,70 +253,97 @@ class NoticeTickerTest : public QObject
     Q_OBJECT
 
 private slots:
-    void loadConfig_data();
-    void loadConfig();
+    void loadConfig_onOrOffWithOneLineWhyRefused_data();
+    void loadConfig_onOrOffWithOneLineWhyRefused();
     void off_createsNoClientAndNoTimer();
     void clientSettings_data();
     void clientSettings();
     void autoFetchFalse_clientButNoTimer();
     void start_fetchesOnce800msLater();
-    void silence_data();
-    void silence();
+    void failedFetch_lineStaysEmptyWithOneLineWhy_data();
+    void failedFetch_lineStaysEmptyWithOneLineWhy();
     void hangingFetch_pollKeepsLookingAndLineStays();
     void onFetched_data();
     void onFetched();
     void scroll_stepsOneCodePointPerStepAndWraps();
-    void width_exactStandsStill_onePixelLessScrolls();
+    void widthInGivenFont_exactStandsStill_onePixelLessScrolls();
     void resize_whileScrolling_stepsAtOnceAndRestartsInterval();
     void hiddenLabel_setsTextUnscrolledUntilShown();
-    void statusBar_placesTickerRightOfStatusText();
+    void ownersRow_longNoticeNeitherWidensRowNorPushesStatusText();
     void destroyedDuringHangingFetch_workerFinishesIntoSharedStorage();
     void oneShotTimers_cancelledCallNeverRuns();
     void realClientAndServer_showsNoticesInLevelColour();
+    void realClientFailure_oneLineWhyWithoutKey_data();
+    void realClientFailure_oneLineWhyWithoutKey();
 };
 
-void NoticeTickerTest::loadConfig_data()
+void NoticeTickerTest::loadConfig_onOrOffWithOneLineWhyRefused_data()
 {
-    QTest::addColumn<QByteArray>("content"); // "<missing>": no file
+    QTest::addColumn<QByteArray>("content"); // "<missing>": no file; "<directory>": a directory instead
     QTest::addColumn<bool>("on");
-    QTest::newRow("missing") << QByteArray("<missing>") << false;
-    QTest::newRow("base_url only") << ON << true;
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") + ON << false;
-    QTest::newRow("invalid UTF-8") << QByteArray("{\"base_url\": \"http://\xFF\"}") << false;
-    QTest::newRow("not JSON") << QByteArray("base_url=http://x") << false;
-    QTest::newRow("array") << QByteArray(R"(["http://x"])") << false;
-    QTest::newRow("enabled false") << QByteArray(R"({"enabled": false, "base_url": "http://x"})") << false;
-    QTest::newRow("enabled 0") << QByteArray(R"({"enabled": 0, "base_url": "http://x"})") << false;
-    QTest::newRow("enabled null") << QByteArray(R"({"enabled": null, "base_url": "http://x"})") << false;
+    QTest::addColumn<QString>("reason"); // empty: no line, since a missing or disabled file is no fault
+    QTest::newRow("missing") << QByteArray("<missing>") << false << "";
+    QTest::newRow("base_url only") << ON << true << "";
+    QTest::newRow("with key") << with_key(R"({"base_url": "http://x", "read_key": ")") << true << "";
+    QTest::newRow("unreadable") << QByteArray("<directory>") << false << "cannot read it: ";
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") + ON << false << "byte-order mark";
+    QTest::newRow("invalid UTF-8 in the key")
+        << with_key(R"({"base_url": "http://x", "read_key": ")", "\xFF\"}") << false << "ill-formed UTF-8";
+    QTest::newRow("not JSON") << QByteArray("base_url=http://x") << false << "invalid literal";
+    QTest::newRow("key text never closed")
+        << with_key(R"({"base_url": "http://x", "read_key": ")", "") << false << "missing closing quote";
+    QTest::newRow("array") << QByteArray(R"(["http://x"])") << false << "not a JSON object but array";
+    QTest::newRow("enabled false") << QByteArray(R"({"enabled": false, "base_url": "http://x"})") << false
+                                   << "";
+    QTest::newRow("enabled 0") << QByteArray(R"({"enabled": 0, "base_url": "http://x"})") << false << "";
+    QTest::newRow("enabled null") << QByteArray(R"({"enabled": null, "base_url": "http://x"})") << false
+                                  << "";
     QTest::newRow("enabled text false is true")
-        << QByteArray(R"({"enabled": "false", "base_url": "http://x"})") << true;
-    QTest::newRow("base_url missing") << QByteArray(R"({"enabled": true})") << false;
-    QTest::newRow("base_url empty") << QByteArray(R"({"base_url": ""})") << false;
-    QTest::newRow("base_url false") << QByteArray(R"({"base_url": false})") << false;
-    QTest::newRow("base_url not text") << QByteArray(R"({"base_url": 8080})") << false;
+        << QByteArray(R"({"enabled": "false", "base_url": "http://x"})") << true << "";
+    QTest::newRow("base_url missing")
+        << with_key(R"({"enabled": true, "read_key": ")") << false << "no base_url";
+    QTest::newRow("base_url empty") << QByteArray(R"({"base_url": ""})") << false << "base_url is empty";
+    QTest::newRow("base_url false") << QByteArray(R"({"base_url": false})") << false
+                                    << "base_url is not a text but boolean";
+    QTest::newRow("base_url not text")
+        << with_key(R"({"base_url": 8080, "read_key": ")") << false << "base_url is not a text but number";
 }
 
-void NoticeTickerTest::loadConfig()
+void NoticeTickerTest::loadConfig_onOrOffWithOneLineWhyRefused()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, on);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
-    if (content != "<missing>") {
-        write_file(dir.filePath(NoticeTicker::CFG_NAME), content);
+    const QString path = dir.filePath(NoticeTicker::CFG_NAME);
+    if (content == "<directory>") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (content != "<missing>") {
+        write_file(path, content);
     }
+    const BridgeLogCapture log;
     QCOMPARE(NoticeTicker::_load_config(dir.path()).has_value(), on);
+    const QStringList lines = log.lines();
+    if (reason.isEmpty()) {
+        QCOMPARE(lines, QStringList());
+    } else {
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(QStringLiteral("notice config refused: ")),
+                 qPrintable(lines.first()));
+        QVERIFY2(lines.first().contains(reason), qPrintable(lines.first()));
+        QVERIFY2(!lines.first().contains(QString::fromUtf8(KEY)), qPrintable(lines.first()));
+    }
 }
 
 void NoticeTickerTest::off_createsNoClientAndNoTimer()
 {
     Rig rig(std::nullopt);
     QCOMPARE(rig.factory_calls, 0);
-    QVERIFY(!rig.ticker->bridge);
     QVERIFY(rig.timers->pending.empty());
     rig.ticker->refresh_async();
     QVERIFY(rig.timers->pending.empty());
-    QCOMPARE(rig.ticker->label->text(), QString());
-    QCOMPARE(rig.ticker->label->textFormat(), Qt::PlainText);
+    QCOMPARE(text_of(rig.ticker), QString());
+    QCOMPARE(NoticeTickerProbe::label(rig.ticker)->textFormat(), Qt::PlainText);
 }
 
 void NoticeTickerTest::clientSettings_data()
@@ -309,7 +403,8 @@ void NoticeTickerTest::clientSettings()
     QCOMPARE(settings.write_key.value_or(QStringLiteral("<absent>")), write_key);
     QTEST(settings.app_id, "app_id");
     QTEST(settings.timeout, "timeout");
-    QTEST(rig.ticker->limit, "limit");
+    rig.run_fetch();
+    QTEST(rig.source->last_limit.load(), "limit");
 }
 
 void NoticeTickerTest::autoFetchFalse_clientButNoTimer()
@@ -333,7 +428,7 @@ void NoticeTickerTest::start_fetchesOnce800msLater()
     QCOMPARE(rig.timers->count(NoticeTicker::POLL_MS), 1);
     rig.source->gate->open();
     rig.poll_until_taken();
-    QCOMPARE(rig.ticker->label->text(), QStringLiteral("停机 维护"));
+    QCOMPARE(text_of(rig.ticker), QStringLiteral("停机 维护"));
     QCOMPARE(color_of(rig.ticker), QStringLiteral("#E65100"));
     QCOMPARE(rig.source->pings, 1);
     QCOMPARE(rig.source->fetches, 1);
@@ -341,31 +436,37 @@ void NoticeTickerTest::start_fetchesOnce800msLater()
     QVERIFY(rig.timers->pending.empty());
 }
 
-void NoticeTickerTest::silence_data()
+void NoticeTickerTest::failedFetch_lineStaysEmptyWithOneLineWhy_data()
 {
     QTest::addColumn<bool>("ping_result");
-    QTest::addColumn<bool>("ping_throws");
-    QTest::addColumn<bool>("fetch_throws");
+    QTest::addColumn<Throws>("throws");
     QTest::addColumn<int>("fetches");
-    QTest::newRow("ping false") << false << false << false << 0;
-    QTest::newRow("ping raises") << true << true << false << 0;
-    QTest::newRow("fetch raises") << true << false << true << 1;
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("ping says no") << false << Throws::Nothing << 0 << QStringList();
+    QTest::newRow("ping raises") << true << Throws::FromPing << 0
+                                 << QStringList{
+                                        QStringLiteral("notice fetch failed: ping: answer is not an object")};
+    QTest::newRow("fetch raises") << true << Throws::FromFetch << 1
+                                  << QStringList{QStringLiteral("notice fetch failed: fetch failed")};
+    QTest::newRow("fetch raises no std::exception")
+        << true << Throws::UnknownFromFetch << 1
+        << QStringList{QStringLiteral("notice fetch failed: an exception of unknown type")};
 }
 
-void NoticeTickerTest::silence()
+void NoticeTickerTest::failedFetch_lineStaysEmptyWithOneLineWhy()
 {
-    Rig rig;
+    Rig rig(with_key(R"({"base_url": "http://127.0.0.1:9", "read_key": ")"));
     QFETCH(bool, ping_result);
-    QFETCH(bool, ping_throws);
-    QFETCH(bool, fetch_throws);
+    QFETCH(Throws, throws);
     rig.source->ping_result = ping_result;
-    rig.source->ping_throws = ping_throws;
-    rig.source->fetch_throws = fetch_throws;
+    rig.source->throws = throws;
     rig.source->notices = notices_from(R"([{"title": "x", "level": "critical"}])");
+    const BridgeLogCapture log;
     rig.run_fetch();
-    QCOMPARE(rig.ticker->label->text(), QString());
+    QCOMPARE(text_of(rig.ticker), QString());
     QCOMPARE(color_of(rig.ticker), QStringLiteral("#37474F"));
     QTEST(rig.source->fetches.load(), "fetches");
+    QTEST(log.lines(), "lines");
 }
 
 void NoticeTickerTest::hangingFetch_pollKeepsLookingAndLineStays()
@@ -377,11 +478,11 @@ void NoticeTickerTest::hangingFetch_pollKeepsLookingAndLineStays()
     for (int poll = 0; poll < 5; ++poll) {
         rig.timers->fire(NoticeTicker::POLL_MS);
         QCOMPARE(rig.timers->count(NoticeTicker::POLL_MS), 1);
-        QCOMPARE(rig.ticker->label->text(), QString());
+        QCOMPARE(text_of(rig.ticker), QString());
     }
     rig.source->gate->open();
     rig.poll_until_taken();
-    QCOMPARE(rig.ticker->label->text(), QStringLiteral("late"));
+    QCOMPARE(text_of(rig.ticker), QStringLiteral("late"));
 }
 
 void NoticeTickerTest::onFetched_data()
@@ -450,8 +551,8 @@ void NoticeTickerTest::onFetched()
     QFETCH(QString, text);
     QFETCH(QString, color);
     Rig rig(std::nullopt);
-    rig.ticker->_on_fetched(notices_from(notices));
-    QCOMPARE(rig.ticker->label->text(), text);
+    NoticeTickerProbe::fetched(rig.ticker, notices_from(notices));
+    QCOMPARE(text_of(rig.ticker), text);
     QCOMPARE(color_of(rig.ticker), color);
 }
 
@@ -460,11 +561,11 @@ void NoticeTickerTest::scroll_stepsOneCodePointPerStepAndWraps()
     Rig rig(std::nullopt);
     rig.show(60);
     const QString full = QStringLiteral("😀通知：今天下午两点到四点停机维护");
-    rig.ticker->_on_fetched(
-        {Notice::from_json(parse_json(QStringLiteral(R"({"title": "%1"})").arg(full).toUtf8()))});
+    NoticeTickerProbe::fetched(
+        rig.ticker, {Notice::from_json(parse_json(QStringLiteral(R"({"title": "%1"})").arg(full).toUtf8()))});
     const QString loop = full + NoticeTicker::SEP;
     const QList<uint> codes = loop.toUcs4();
-    QCOMPARE(rig.ticker->label->text(), loop + loop);
+    QCOMPARE(text_of(rig.ticker), loop + loop);
     for (qsizetype step = 1; step <= codes.size(); ++step) {
         QCOMPARE(rig.timers->count(NoticeTicker::STEP_MS), 1);
         rig.timers->fire(NoticeTicker::STEP_MS);
@@ -472,22 +573,25 @@ void NoticeTickerTest::scroll_stepsOneCodePointPerStepAndWraps()
         const QString expected =
             QString::fromUcs4(reinterpret_cast<const char32_t *>(codes.constData() + at), codes.size() - at) +
             loop;
-        QCOMPARE(rig.ticker->label->text(), expected);
+        QCOMPARE(text_of(rig.ticker), expected);
     }
-    QCOMPARE(rig.ticker->label->text(), loop + loop);
+    QCOMPARE(text_of(rig.ticker), loop + loop);
 }
 
-void NoticeTickerTest::width_exactStandsStill_onePixelLessScrolls()
+void NoticeTickerTest::widthInGivenFont_exactStandsStill_onePixelLessScrolls()
 {
     Rig rig(std::nullopt);
+    QCOMPARE(NoticeTickerProbe::label(rig.ticker)->font().families(), given_font().families());
+    QCOMPARE(NoticeTickerProbe::label(rig.ticker)->font().pointSize(), given_font().pointSize());
     const QString full = QStringLiteral("设备通知 abc");
-    const int width = QFontMetrics(rig.ticker->font).horizontalAdvance(full);
+    const int width = QFontMetrics(given_font()).horizontalAdvance(full);
     rig.show(width);
-    rig.ticker->_on_fetched(notices_from(QStringLiteral(R"([{"title": "%1"}])").arg(full).toUtf8()));
-    QCOMPARE(rig.ticker->label->text(), full);
+    NoticeTickerProbe::fetched(rig.ticker,
+                               notices_from(QStringLiteral(R"([{"title": "%1"}])").arg(full).toUtf8()));
+    QCOMPARE(text_of(rig.ticker), full);
     QVERIFY(rig.timers->pending.empty());
     rig.resize_label(width - 1);
-    QCOMPARE(rig.ticker->label->text(), (full + NoticeTicker::SEP).repeated(2));
+    QCOMPARE(text_of(rig.ticker), (full + NoticeTicker::SEP).repeated(2));
     QCOMPARE(rig.timers->count(NoticeTicker::STEP_MS), 1);
 }
 
@@ -497,51 +601,56 @@ void NoticeTickerTest::resize_whileScrolling_stepsAtOnceAndRestartsInterval()
     rig.show(40);
     const QString full = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
     const QString loop = full + NoticeTicker::SEP;
-    rig.ticker->_on_fetched(notices_from(QStringLiteral(R"([{"title": "%1"}])").arg(full).toUtf8()));
+    NoticeTickerProbe::fetched(rig.ticker,
+                               notices_from(QStringLiteral(R"([{"title": "%1"}])").arg(full).toUtf8()));
     rig.timers->fire(NoticeTicker::STEP_MS);
-    QCOMPARE(rig.ticker->label->text(), loop.mid(1) + loop);
+    QCOMPARE(text_of(rig.ticker), loop.mid(1) + loop);
     const int step_handle = rig.timers->pending.begin()->first;
     rig.resize_label(50);
-    QCOMPARE(rig.ticker->label->text(), loop.mid(2) + loop);
+    QCOMPARE(text_of(rig.ticker), loop.mid(2) + loop);
     QCOMPARE(rig.timers->count(NoticeTicker::STEP_MS), 1);
     QVERIFY(!rig.timers->pending.contains(step_handle));
 
-    rig.resize_label(QFontMetrics(rig.ticker->font).horizontalAdvance(full) + 10);
-    QCOMPARE(rig.ticker->label->text(), full);
+    rig.resize_label(QFontMetrics(given_font()).horizontalAdvance(full) + 10);
+    QCOMPARE(text_of(rig.ticker), full);
     QVERIFY(rig.timers->pending.empty());
     rig.resize_label(40);
-    QCOMPARE(rig.ticker->label->text(), loop + loop);
+    QCOMPARE(text_of(rig.ticker), loop + loop);
 }
 
 void NoticeTickerTest::hiddenLabel_setsTextUnscrolledUntilShown()
 {
     Rig rig(std::nullopt);
     const QString full(200, u'x');
-    rig.ticker->_on_fetched(notices_from(QStringLiteral(R"([{"title": "%1"}])").arg(full).toUtf8()));
-    QCOMPARE(rig.ticker->label->text(), full);
+    NoticeTickerProbe::fetched(rig.ticker,
+                               notices_from(QStringLiteral(R"([{"title": "%1"}])").arg(full).toUtf8()));
+    QCOMPARE(text_of(rig.ticker), full);
     QVERIFY(rig.timers->pending.empty());
     rig.show(30);
     const QString loop = full + NoticeTicker::SEP;
-    QVERIFY(rig.ticker->label->text().endsWith(loop));
-    QVERIFY(rig.ticker->label->text().size() > loop.size());
+    QVERIFY(text_of(rig.ticker).endsWith(loop));
+    QVERIFY(text_of(rig.ticker).size() > loop.size());
     QCOMPARE(rig.timers->count(NoticeTicker::STEP_MS), 1);
 }
 
-void NoticeTickerTest::statusBar_placesTickerRightOfStatusText()
+void NoticeTickerTest::ownersRow_longNoticeNeitherWidensRowNorPushesStatusText()
 {
     QTemporaryDir dir;
-    QStatusBar bar;
+    QWidget bar;
+    auto *row = new QHBoxLayout(&bar);
     auto *status = new QLabel(QStringLiteral("未连接"));
-    bar.addWidget(status);
-    auto *ticker = new NoticeTicker(&bar, dir.path());
+    row->addWidget(status);
+    auto *ticker = new NoticeTicker(&bar, dir.path(), given_font());
+    QCOMPARE(row->count(), 1); // the owner places it
+    row->addWidget(ticker, 1);
     bar.resize(600, 30);
     bar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
-    ticker->_on_fetched(notices_from(R"([{"title": ")" + QByteArray(300, 'x') + "\"}]"));
+    NoticeTickerProbe::fetched(ticker, notices_from(R"([{"title": ")" + QByteArray(300, 'x') + "\"}]"));
     QCoreApplication::processEvents();
     QVERIFY(ticker->geometry().left() >= status->geometry().right());
-    QCOMPARE(ticker->label->geometry().right(), ticker->width() - 1 - 6);
-    QVERIFY2(bar.sizeHint().width() < 600, "a long notice must not widen the status bar");
+    QCOMPARE(NoticeTickerProbe::label(ticker)->geometry().right(), ticker->width() - 1 - 6);
+    QVERIFY2(bar.sizeHint().width() < 600, "a long notice must not widen the row");
     QVERIFY(ticker->width() > 300);
 }
 
@@ -584,22 +693,58 @@ void NoticeTickerTest::realClientAndServer_showsNoticesInLevelColour()
     });
     QVERIFY(server.start());
     QTemporaryDir dir;
-    write_file(dir.filePath(NoticeTicker::CFG_NAME),
-               QStringLiteral(R"({"base_url": "%1/", "read_key": "rk", "app_id": "app", "timeout": 2})")
-                   .arg(server.base_url())
-                   .toUtf8());
+    write_file(dir.filePath(NoticeTicker::CFG_NAME), config_for(server));
     QWidget window;
-    auto *ticker = new NoticeTicker(&window, dir.path());
+    auto *ticker = new NoticeTicker(&window, dir.path(), given_font());
     ticker->setGeometry(0, 0, 400, 30);
     window.resize(420, 40);
     window.show();
-    QTRY_COMPARE_WITH_TIMEOUT(ticker->label->text(), QStringLiteral("固件更新 请升级"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(text_of(ticker), QStringLiteral("固件更新 请升级"), 5000);
     QCOMPARE(color_of(ticker), QStringLiteral("#E65100"));
     QCOMPARE(server.requests.size(), 2);
     QVERIFY(!server.requests[0].has_header("X-KIVO-Key"));
-    QCOMPARE(server.requests[1].header("X-KIVO-Key"), QByteArray("rk"));
+    QCOMPARE(server.requests[1].header("X-KIVO-Key"), KEY);
     // The ticker neither computes the device id nor marks notices as seen.
     QVERIFY(!QDir(dirs.app_dir(QStringLiteral("app"))).exists());
+}
+
+void NoticeTickerTest::realClientFailure_oneLineWhyWithoutKey_data()
+{
+    QTest::addColumn<int>("ping_status");
+    QTest::addColumn<QByteArray>("ping");
+    QTest::addColumn<QByteArray>("notices");
+    QTest::addColumn<QString>("reason");
+    const QByteArray ok = R"({"ok": true})";
+    QTest::newRow("ping answer not an object")
+        << 200 << QByteArray("[]") << ok << "notice fetch failed: ping: answer is not a JSON object";
+    QTest::newRow("ping refused") << 500 << ok << ok << "GET /ping failed: ";
+    QTest::newRow("notices not an array")
+        << 200 << ok << QByteArray(R"({"ok": true, "notices": {"id": 1}})") << R"("notices" is not an array)";
+    QTest::newRow("notices answer cut off in an echo of the key")
+        << 200 << ok << with_key(R"({"ok": true, "key": ")", "") << "missing closing quote";
+}
+
+// The worker and the client it calls leave one line between them, whichever of them sees the fault.
+void NoticeTickerTest::realClientFailure_oneLineWhyWithoutKey()
+{
+    QFETCH(int, ping_status);
+    QFETCH(QByteArray, ping);
+    QFETCH(QByteArray, notices);
+    QFETCH(QString, reason);
+    const TempUserDirs dirs;
+    LocalHttpServer server([&](const RecordedRequest &request) {
+        return request.target.endsWith("/ping") ? ScriptedAnswer::json(ping, ping_status)
+                                                : ScriptedAnswer::json(notices);
+    });
+    QVERIFY(server.start());
+    Rig rig(config_for(server), Rig::Client::Real);
+    const BridgeLogCapture log;
+    rig.run_fetch();
+    QCOMPARE(text_of(rig.ticker), QString());
+    const QStringList lines = log.lines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(reason), qPrintable(lines.first()));
+    QVERIFY2(!lines.first().contains(QString::fromUtf8(KEY)), qPrintable(lines.first()));
 }
 
 QTEST_MAIN(NoticeTickerTest)

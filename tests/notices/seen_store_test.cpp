@@ -23,7 +23,7 @@ void SeenStoreTest::mark_writesSortedArrayAndCreatesDirectory()
 {
     const TempUserDirs dirs;
     const QString path = dirs.path(QStringLiteral("a/b/seen_notices.json"));
-    _SeenStore store(path);
+    SeenStore store(path);
     for (const qint64 id : {9, 2, 5, 2}) {
         store.mark(id);
     }
@@ -32,23 +32,23 @@ void SeenStoreTest::mark_writesSortedArrayAndCreatesDirectory()
     QVERIFY(!store.is_seen(3));
     QCOMPARE(QDir(dirs.path(QStringLiteral("a/b"))).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("seen_notices.json")});
-    QVERIFY(_SeenStore(path).is_seen(9));
+    QVERIFY(SeenStore(path).is_seen(9));
 }
 
 void SeenStoreTest::mark_keepsLargestInFileButAllInMemory()
 {
     const TempUserDirs dirs;
     const QString path = dirs.path(QStringLiteral("seen_notices.json"));
-    QCOMPARE(_SeenStore(path).max_keep, 500);
+    QCOMPARE(SeenStore(path).max_keep, 500);
     // A small max_keep shows the same rule as 501 marks on the default 500, without 501 synced writes.
-    _SeenStore store(path, 5);
+    SeenStore store(path, 5);
     for (const qint64 id : {6, 5, 4, 3, 2, 1}) {
         store.mark(id);
     }
     QCOMPARE(read_file(path), QByteArray("[2, 3, 4, 5, 6]"));
     QVERIFY(store.is_seen(1));
-    QVERIFY(!_SeenStore(path).is_seen(1));
-    QVERIFY(_SeenStore(path).is_seen(2));
+    QVERIFY(!SeenStore(path).is_seen(1));
+    QVERIFY(SeenStore(path).is_seen(2));
 }
 
 void SeenStoreTest::load_data()
@@ -75,7 +75,7 @@ void SeenStoreTest::load()
     const TempUserDirs dirs;
     const QString path = dirs.path(QStringLiteral("seen_notices.json"));
     write_file(path, content);
-    const _SeenStore store(path);
+    const SeenStore store(path);
     for (qint64 id = -5; id <= 13; ++id) {
         QCOMPARE(store.is_seen(id), seen.contains(id));
     }
@@ -88,7 +88,7 @@ void SeenStoreTest::save_failure_keepsMarkInMemoryAndLogs()
 {
     const TempUserDirs dirs;
     write_file(dirs.path(QStringLiteral("blocked")), "a file where the directory should be");
-    _SeenStore store(dirs.path(QStringLiteral("blocked/seen_notices.json")));
+    SeenStore store(dirs.path(QStringLiteral("blocked/seen_notices.json")));
     const BridgeLogCapture log;
     store.mark(4);
     QVERIFY(store.is_seen(4));

@@ -118,18 +118,31 @@ void WireFormatTest::dumpSpaced_keepsOrderSpacingAndNonAscii()
 void WireFormatTest::parseJson_rejects_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{}");
-    QTest::newRow("invalid UTF-8") << QByteArray("\"\xFF\"");
-    QTest::newRow("cut off") << QByteArray("[1, 2");
-    QTest::newRow("empty") << QByteArray();
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{}") << "byte-order mark";
+    QTest::newRow("invalid UTF-8") << QByteArray("\"secret\xFF\"") << "ill-formed UTF-8";
+    QTest::newRow("text never closed") << QByteArray("[\"secret") << "missing closing quote";
+    QTest::newRow("cut off") << QByteArray("[1, 2") << "end of input";
+    QTest::newRow("empty") << QByteArray() << "end of input";
     QTest::newRow("nested too deep") << QByteArray(JSON_MAX_DEPTH + 1, '[') +
-                                            QByteArray(JSON_MAX_DEPTH + 1, ']');
+                                            QByteArray(JSON_MAX_DEPTH + 1, ']')
+                                     << "nested deeper";
 }
 
+// The message says what is wrong but never quotes the text, which may hold a key.
 void WireFormatTest::parseJson_rejects()
 {
     QFETCH(QByteArray, bytes);
-    QVERIFY_THROWS_EXCEPTION(BridgeError, parse_json(bytes));
+    QFETCH(QString, reason);
+    try {
+        parse_json(bytes);
+        QFAIL("accepted");
+    } catch (const BridgeError &error) {
+        const QString message = QString::fromUtf8(error.what());
+        QVERIFY2(message.startsWith(QStringLiteral("not valid JSON: ")), qPrintable(message));
+        QVERIFY2(message.contains(reason), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("secret")), qPrintable(message));
+    }
 }
 
 void WireFormatTest::parseJson_keepsNulCharacter()

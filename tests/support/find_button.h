@@ -14,3 +14,15 @@ inline QPushButton *find_button(QWidget *area, const QString &text, int n = 0)
     }
     qFatal("no button \"%s\" number %d", qPrintable(text), n);
 }
+
+// The widget of this kind with this accessible name ("CH2 去抖(ms)"), the name screen readers
+// announce: the test fails when a control loses its name.
+template <typename Widget> Widget *find_named(QWidget *area, const QString &name)
+{
+    const auto widgets = area->findChildren<Widget *>();
+    for (Widget *widget : widgets) {
+        if (widget->accessibleName() == name)
+            return widget;
+    }
+    qFatal("no %s named \"%s\"", Widget::staticMetaObject.className(), qPrintable(name));
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+namespace lc::console {
+
+// Reports the exception being handled as a handler failure on standard error (an ExitRequest ends
+// the event loop with its status instead). Call only inside a catch block.
+void report_current_handler_failure() noexcept;
+
+// Wraps a handler for connect(): a failure ends the handler where it happened (what it sent before
+// stays sent), is reported on standard error, and never unwinds through Qt's signal code, which is
+// built without exception support. The handler may take the signal's arguments or none.
+template <typename Handler> auto guarded(Handler handler)
+{
+    return [handler = std::move(handler)](auto &&...args) -> void {
+        try {
+            if constexpr (std::is_invocable_v<Handler &, decltype(args)...>)
+                std::invoke(handler, std::forward<decltype(args)>(args)...);
+            else
+                std::invoke(handler);
+        } catch (...) {
+            report_current_handler_failure();
+        }
+    };
+}
+
+template <typename Object, typename Method> auto guarded(Object *object, Method method)
+{
+    return guarded([object, method] { std::invoke(method, object); });
+}
+
+} // namespace lc::console

@@ -1,0 +1,62 @@
+#include "link/controller_state.h"
+
+namespace lc::link {
+
+namespace {
+
+// Row of a function in the channel table, or -1 for a function or channel the state does not keep.
+qsizetype channel_row(QChar func, int channel)
+{
+    return channel >= 0 && channel < CHANNEL_COUNT ? ControllerState::CHANNEL_FUNCS.indexOf(func) : -1;
+}
+
+} // namespace
+
+const QString ControllerState::CHANNEL_FUNCS = QStringLiteral("LWTGHIJKMNOPRVYQ");
+const QString ControllerState::GLOBAL_FUNCS = QStringLiteral("TFZ");
+
+ControllerState::ControllerState(QObject *parent) : QObject(parent) {}
+
+std::optional<qint64> ControllerState::channel_value(QChar func, int channel) const
+{
+    const qsizetype row = channel_row(func, channel);
+    if (row < 0)
+        return std::nullopt;
+    return _channels[row][channel];
+}
+
+std::optional<qint64> ControllerState::global_value(QChar func) const
+{
+    const qsizetype slot = GLOBAL_FUNCS.indexOf(func);
+    if (slot < 0)
+        return std::nullopt;
+    return _globals[slot];
+}
+
+void ControllerState::report_channel(QChar func, int channel, qint64 value)
+{
+    const qsizetype row = channel_row(func, channel);
+    if (row < 0)
+        return;
+    std::optional<qint64> &stored = _channels[row][channel];
+    const bool changed = stored != value;
+    stored = value;
+    if (changed)
+        emit channel_changed(func, channel, value);
+    emit channel_reported(func, channel, value);
+}
+
+void ControllerState::report_global(QChar func, qint64 value)
+{
+    const qsizetype slot = GLOBAL_FUNCS.indexOf(func);
+    if (slot < 0)
+        return;
+    std::optional<qint64> &stored = _globals[slot];
+    const bool changed = stored != value;
+    stored = value;
+    if (changed)
+        emit global_changed(func, value);
+    emit global_reported(func, value);
+}
+
+} // namespace lc::link

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "link/protocol.h"
+
+#include <QObject>
+
+#include <array>
+#include <optional>
+
+namespace lc::link {
+
+// The last value the controller reported for every function and channel, and whether it has
+// reported one at all. Written by the reply dispatcher; windows, tools and files read it and
+// observe its signals. Data flows one way: wire -> reply -> state -> view.
+//
+// Values are the controller's numbers, with two exceptions: W holds 0 for on and 1 for off (a group
+// with any digits but "0000" counts as off), and the global T is the mode the controller reported
+// for all four channels at once, only ever a number that names a mode.
+class ControllerState : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Per-channel functions: brightness, switch, mode, trigger, IO, timing, burst, current.
+    static const QString CHANNEL_FUNCS; // "LWTGHIJKMNOPRVYQ"
+    // Whole-controller values: the mode of all channels, the fan, the channel count.
+    static const QString GLOBAL_FUNCS; // "TFZ"
+
+    explicit ControllerState(QObject *parent = nullptr);
+
+    std::optional<qint64> channel_value(QChar func, int channel) const;
+    std::optional<qint64> global_value(QChar func) const;
+
+    // A function or channel the state does not keep is ignored.
+    void report_channel(QChar func, int channel, qint64 value);
+    void report_global(QChar func, qint64 value);
+
+signals:
+    // Every value a reply carries, also one that repeats the stored value: a reply overwrites
+    // what an operator changed and has not sent, and every current sample counts.
+    void channel_reported(QChar func, int channel, qint64 value);
+    void global_reported(QChar func, qint64 value);
+    // Only when the value differs from the stored one, or none was stored. Comes before the
+    // matching *_reported signal, and the new value is stored before either is emitted.
+    void channel_changed(QChar func, int channel, qint64 value);
+    void global_changed(QChar func, qint64 value);
+
+private:
+    static constexpr int CHANNEL_FUNC_COUNT = 16;
+    static constexpr int GLOBAL_FUNC_COUNT = 3;
+
+    std::array<std::array<std::optional<qint64>, CHANNEL_COUNT>, CHANNEL_FUNC_COUNT> _channels;
+    std::array<std::optional<qint64>, GLOBAL_FUNC_COUNT> _globals;
+};
+
+} // namespace lc::link
