@@ -1,7 +1,7 @@
 #include "console/console_application.h"
 
-#include "console/crash_report.h"
 #include "console/exit_request.h"
+#include "console/guarded_slot.h"
 
 #include <QThread>
 
@@ -13,15 +13,12 @@ bool ConsoleApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const ExitRequest &request) {
+    } catch (const ExitRequest &) {
         if (QThread::currentThread()->loopLevel() == 0)
             throw; // not inside the event loop yet: main takes it
-        QCoreApplication::exit(request.status);
-    } catch (const std::exception &failure) {
-        report_handler_failure(failure_line(failure));
+        report_current_handler_failure();
     } catch (...) {
-        report_handler_failure(
-            QStringLiteral("UnknownError: a handler failed with a non-standard exception"));
+        report_current_handler_failure();
     }
     return false;
 }

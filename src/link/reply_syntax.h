@@ -31,7 +31,7 @@ inline qsizetype digits_end(QStringView text, qsizetype from, qsizetype max_digi
 }
 
 // reply_from_segment for text that already has a string of its own, which the reply then keeps
-// instead of a copy: the reassembler hands over several million replies a second at full rate.
+// instead of a copy: every reply the reassembler hands over takes this path.
 std::optional<Reply> reply_from_text(QString text);
 
 } // namespace lc::link::reply_syntax

@@ -16,13 +16,21 @@ inline QPushButton *find_button(QWidget *area, const QString &text, int n = 0)
 }
 
 // The widget of this kind with this accessible name ("CH2 去抖(ms)"), the name screen readers
-// announce: the test fails when a control loses its name.
-template <typename Widget> Widget *find_named(QWidget *area, const QString &name)
+// announce, or null.
+template <typename Widget> Widget *find_named_or_null(QWidget *area, const QString &name)
 {
     const auto widgets = area->findChildren<Widget *>();
     for (Widget *widget : widgets) {
         if (widget->accessibleName() == name)
             return widget;
     }
+    return nullptr;
+}
+
+// The same for a control a test relies on: the test fails when the control loses its name.
+template <typename Widget> Widget *find_named(QWidget *area, const QString &name)
+{
+    if (Widget *widget = find_named_or_null<Widget>(area, name))
+        return widget;
     qFatal("no %s named \"%s\"", Widget::staticMetaObject.className(), qPrintable(name));
 }

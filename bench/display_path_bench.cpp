@@ -1,0 +1,383 @@
+// The display path as an operator meets it: the release window on a real X display (Xvfb, started
+// here when no DISPLAY is set), its real serial link on a pseudo-terminal, and a feeder process at
+// the other end sending the controller's replies back to back in random pieces of 1 to 64 bytes,
+// every reply carrying values that differ from the last (brightness, switches, modes, currents,
+// debounce, on- and off-times, fan), for --seconds at --rate bytes a second.
+//
+// Prints the processor time of this process (the window with all its threads; the feeder and the X
+// server are processes of their own) as a share of one core, the largest stall of the event loop
+// seen by a 10 ms timer, the time from the last byte written to the last value on screen, and
+// whether every control ends showing the last value sent for it.
+//
+// Goals: at 11 520 bytes/s (115200 baud 8N1) at most 2 % of one core, at 46 080 bytes/s at most
+// 8 %; the last value on screen within 100 ms; no stall above 50 ms.
+//
+//   display_path_bench [--seconds 60] [--rate 11520] [--seed 1]
+
+#include "console/light_controller_app.h"
+#include "find_button.h"
+#include "link/serial_comm.h"
+#include "recording_dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+struct Options
+{
+    int seconds = 60;
+    double rate = 11520;
+    unsigned seed = 1;
+};
+
+Options parse(int argc, char **argv)
+{
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i];
+        if (name == "--seconds")
+            options.seconds = std::atoi(argv[i + 1]);
+        else if (name == "--rate")
+            options.rate = std::atof(argv[i + 1]);
+        else if (name == "--seed")
+            options.seed = unsigned(std::atoi(argv[i + 1]));
+    }
+    return options;
+}
+
+qint64 monotonic_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double process_cpu_seconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void write_all(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0)
+            std::_Exit(3);
+        data += n;
+        size -= size_t(n);
+    }
+}
+
+// The controller side: replies with changing values, and what each control must show at the end.
+class Feeder
+{
+public:
+    explicit Feeder(unsigned seed) : _random(seed) {}
+
+    std::string next_reply()
+    {
+        const char letters[] = "ABCD";
+        const auto value = [this](int low, int high) {
+            return std::uniform_int_distribution<int>(low, high)(_random);
+        };
+        const auto field = [](long number, int width) {
+            std::string digits = std::to_string(number);
+            return std::string(size_t(std::max<int>(0, width - int(digits.size()))), '0') + digits;
+        };
+        std::string reply;
+        switch (_turn++ % 8) {
+        case 0:
+        case 4: // brightness is what an operator watches most
+            reply = "L";
+            for (int ch = 0; ch < 4; ++ch) {
+                const int v = value(0, 255);
+                reply += letters[ch] + field(v, 4);
+                expect(ch, "亮度值", std::to_string(v));
+            }
+            break;
+        case 1:
+            reply = "Q";
+            for (int ch = 0; ch < 4; ++ch) {
+                const int v = value(0, 3300);
+                reply += letters[ch] + field(v, 4);
+                expect(ch, "电流(mA)", std::to_string(v) + ".0 mA");
+            }
+            break;
+        case 2: {
+            reply = "T";
+            const char *names[] = {"常亮", "触发", "频闪"};
+            for (int ch = 0; ch < 4; ++ch) {
+                const int v = value(0, 2);
+                reply += letters[ch] + field(v, 4);
+                expect(ch, "模式", names[v]);
+            }
+            break;
+        }
+        case 3: { // five to eight digits, so no value waits for the hold a four-digit one may need
+            const int ch = value(0, 3);
+            const long v = value(10000, 30000000);
+            const bool on_time = value(0, 1) == 0;
+            reply = std::string(on_time ? "O" : "P") + letters[ch] + std::to_string(v);
+            expect(ch, on_time ? "持续时间(us)" : "延迟时间(us)", std::to_string(v));
+            break;
+        }
+        case 5:
+            reply = "G";
+            for (int ch = 0; ch < 4; ++ch) {
+                const int v = value(0, 1000);
+                reply += letters[ch] + field(v, 4);
+                expect(ch, "去抖(ms)", std::to_string(v));
+            }
+            break;
+        case 6:
+            reply = "W";
+            for (int ch = 0; ch < 4; ++ch) {
+                const int v = value(0, 1);
+                reply += letters[ch] + field(v, 4);
+                expect(ch, "开启", v == 0 ? "on" : "off");
+            }
+            break;
+        default: {
+            const int v = value(0, 1);
+            reply = "F" + field(v, 4);
+            _expected["风扇状态"] = v ? "运行中" : "已停止";
+        }
+        }
+        return reply;
+    }
+
+    // Feeds `seconds` worth of bytes at `rate` in random pieces, then reports the time of the last
+    // byte and what every control must show.
+    void run(int fd, double rate, int seconds, int report_fd)
+    {
+        std::uniform_int_distribution<int> piece(1, 64);
+        std::string pending;
+        size_t sent = 0;
+        bool winding_down = false;
+        const qint64 start = monotonic_ns();
+        const size_t total = size_t(rate * seconds);
+        for (;;) {
+            if (!winding_down && sent + pending.size() < total) {
+                while (pending.size() < 64)
+                    pending += next_reply();
+            } else if (!winding_down) {
+                // The stream ends on a brightness reply, whose arrival on screen is timed.
+                while (_turn % 8 != 0 && _turn % 8 != 4)
+                    pending += next_reply();
+                pending += next_reply();
+                winding_down = true;
+            }
+            if (pending.empty())
+                break;
+            const size_t size = std::min(pending.size(), size_t(piece(_random)));
+            write_all(fd, pending.data(), size);
+            pending.erase(0, size);
+            sent += size;
+            const qint64 wait = start + qint64(double(sent) / rate * 1e9) - monotonic_ns();
+            if (wait > 0)
+                std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+        }
+        std::string report =
+            "last " + std::to_string(monotonic_ns()) + " bytes " + std::to_string(sent) + "\n";
+        for (const auto &[name, shown] : _expected)
+            report += name + "\t" + shown + "\n";
+        report += "end\n";
+        write_all(report_fd, report.data(), report.size());
+    }
+
+private:
+    void expect(int ch, const char *control, const std::string &shown)
+    {
+        _expected["CH" + std::to_string(ch + 1) + " " + control] = shown;
+    }
+
+    std::mt19937 _random;
+    unsigned _turn = 0;
+    std::map<std::string, std::string> _expected;
+};
+
+// What a control shows, in the words the feeder uses.
+QString shown_by(QWidget *window, const QString &name)
+{
+    if (auto *box = find_named_or_null<QCheckBox>(window, name))
+        return box->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+    if (auto *combo = find_named_or_null<QComboBox>(window, name))
+        return combo->currentText();
+    if (auto *entry = find_named_or_null<QLineEdit>(window, name))
+        return entry->text();
+    if (auto *label = find_named_or_null<QLabel>(window, name))
+        return label->text();
+    return QStringLiteral("(no control)");
+}
+
+pid_t start_x_server()
+{
+    const char *display = ":57";
+    const pid_t server = fork();
+    if (server == 0) {
+        execlp("Xvfb", "Xvfb", display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp", nullptr);
+        std::_Exit(127);
+    }
+    for (int i = 0; i < 100; ++i) {
+        struct stat socket_file
+        {
+        };
+        if (stat("/tmp/.X11-unix/X57", &socket_file) == 0)
+            break;
+        usleep(50000);
+    }
+    setenv("DISPLAY", display, 1);
+    return server;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const Options options = parse(argc, argv);
+    const pid_t x_server = std::getenv("DISPLAY") ? 0 : start_x_server();
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+
+    int master = -1, slave = -1;
+    char slave_name[256] = {};
+    if (openpty(&master, &slave, slave_name, nullptr, nullptr) != 0)
+        return 2;
+    termios raw{};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    int start_pipe[2], report_pipe[2];
+    if (pipe(start_pipe) != 0 || pipe(report_pipe) != 0)
+        return 2;
+
+    // The feeder is forked before any thread or Qt object exists.
+    const pid_t feeder = fork();
+    if (feeder == 0) {
+        ::close(slave);
+        char go = 0;
+        if (::read(start_pipe[0], &go, 1) != 1)
+            std::_Exit(0);
+        Feeder(options.seed).run(master, options.rate, options.seconds, report_pipe[1]);
+        std::_Exit(0);
+    }
+    ::close(master);
+    ::close(start_pipe[0]);
+    ::close(report_pipe[1]);
+
+    QApplication app(argc, argv);
+    RecordingDialogs dialogs;
+    lc::console::LightControllerApp window(std::make_unique<lc::link::SerialComm>(), dialogs);
+    window.show();
+    window.connect_port(QString::fromLocal8Bit(slave_name));
+    ::close(slave); // the window has its own descriptor now
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!dialogs.boxes.isEmpty()) {
+        std::fprintf(stderr, "connect failed: %s\n", qPrintable(dialogs.boxes.front().text));
+        return 2;
+    }
+
+    // A 10 ms timer stands for the operator's input: its longest gap is how long a click would wait.
+    QElapsedTimer since_tick;
+    qint64 worst_gap_ms = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { worst_gap_ms = qMax(worst_gap_ms, since_tick.restart()); });
+
+    QByteArray report;
+    qint64 last_byte_ns = 0, shown_ns = 0;
+    double cpu_at_last_byte = 0;
+    QMap<QString, QString> expected;
+    QTimer watch; // after the last byte: how soon the last value is on screen
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        bool all = true;
+        for (auto it = expected.cbegin(); it != expected.cend() && all; ++it)
+            all = shown_by(&window, it.key()) == it.value();
+        if (all || monotonic_ns() - last_byte_ns > 2'000'000'000LL) {
+            shown_ns = all ? monotonic_ns() : 0;
+            QCoreApplication::quit();
+        }
+    });
+    QSocketNotifier from_feeder(report_pipe[0], QSocketNotifier::Read);
+    QObject::connect(&from_feeder, &QSocketNotifier::activated, [&] {
+        char buffer[4096];
+        const ssize_t n = ::read(report_pipe[0], buffer, sizeof buffer);
+        if (n > 0)
+            report.append(buffer, n);
+        if (!report.endsWith("end\n"))
+            return;
+        cpu_at_last_byte = process_cpu_seconds();
+        const QList<QByteArray> lines = report.split('\n');
+        last_byte_ns = lines.front().split(' ').value(1).toLongLong();
+        for (const QByteArray &line : lines.mid(1)) {
+            const QList<QByteArray> pair = line.split('\t');
+            if (pair.size() == 2)
+                expected.insert(QString::fromUtf8(pair[0]), QString::fromUtf8(pair[1]));
+        }
+        watch.start(1);
+    });
+
+    const double cpu_start = process_cpu_seconds();
+    const qint64 wall_start = monotonic_ns();
+    since_tick.start();
+    ticker.start(10);
+    write_all(start_pipe[1], "g", 1);
+    app.exec();
+    const double seconds = double(last_byte_ns - wall_start) / 1e9;
+
+    QStringList wrong;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QString shown = shown_by(&window, it.key());
+        if (shown != it.value())
+            wrong << it.key() + QStringLiteral(": ") + shown + QStringLiteral(" instead of ") + it.value();
+    }
+    const double share = 100.0 * (cpu_at_last_byte - cpu_start) / seconds;
+    std::printf(
+        "%.0f bytes/s for %.1f s: tool %.2f %% of one core, longest stall %lld ms, last value on screen "
+        "%s after its last byte; %s\n",
+        options.rate, seconds, share, static_cast<long long>(qMax<qint64>(0, worst_gap_ms - 10)),
+        shown_ns
+            ? qPrintable(QString::number((shown_ns - last_byte_ns) / 1e6, 'f', 1) + QStringLiteral(" ms"))
+            : "NEVER",
+        wrong.isEmpty() ? "every control shows the last value sent"
+                        : qPrintable(QStringLiteral("WRONG: ") + wrong.join(QStringLiteral("; "))));
+    std::fflush(stdout);
+    kill(feeder, SIGTERM);
+    waitpid(feeder, nullptr, 0);
+    if (x_server > 0) {
+        kill(x_server, SIGTERM);
+        waitpid(x_server, nullptr, 0);
+    }
+    std::_Exit(wrong.isEmpty() && shown_ns ? 0 : 1);
+}
