@@ -10,7 +10,8 @@
 // whether every control ends showing the last value sent for it.
 //
 // Goals: at 11 520 bytes/s (115200 baud 8N1) at most 2 % of one core, at 46 080 bytes/s at most
-// 8 %; the last value on screen within 100 ms; no stall above 50 ms.
+// 8 %; the last value on screen within 100 ms; no stall above 50 ms. With --rate 0 the port is
+// open and silent until one last reply: idle, at most 0.1 % of one core.
 //
 //   display_path_bench [--seconds 60] [--rate 11520] [--seed 1]
 
@@ -18,6 +19,7 @@
 #include "find_button.h"
 #include "link/serial_comm.h"
 #include "recording_dialogs.h"
+#include "x_server.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -184,6 +186,8 @@ public:
         bool winding_down = false;
         const qint64 start = monotonic_ns();
         const size_t total = size_t(rate * seconds);
+        if (total == 0) // an idle link: nothing at all, then the one reply that is timed
+            std::this_thread::sleep_for(std::chrono::seconds(seconds));
         for (;;) {
             if (!winding_down && sent + pending.size() < total) {
                 while (pending.size() < 64)
@@ -201,7 +205,7 @@ public:
             write_all(fd, pending.data(), size);
             pending.erase(0, size);
             sent += size;
-            const qint64 wait = start + qint64(double(sent) / rate * 1e9) - monotonic_ns();
+            const qint64 wait = rate > 0 ? start + qint64(double(sent) / rate * 1e9) - monotonic_ns() : 0;
             if (wait > 0)
                 std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
         }
@@ -238,32 +242,12 @@ QString shown_by(QWidget *window, const QString &name)
     return QStringLiteral("(no control)");
 }
 
-pid_t start_x_server()
-{
-    const char *display = ":57";
-    const pid_t server = fork();
-    if (server == 0) {
-        execlp("Xvfb", "Xvfb", display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp", nullptr);
-        std::_Exit(127);
-    }
-    for (int i = 0; i < 100; ++i) {
-        struct stat socket_file
-        {
-        };
-        if (stat("/tmp/.X11-unix/X57", &socket_file) == 0)
-            break;
-        usleep(50000);
-    }
-    setenv("DISPLAY", display, 1);
-    return server;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     const Options options = parse(argc, argv);
-    const pid_t x_server = std::getenv("DISPLAY") ? 0 : start_x_server();
+    XServer x_server(57);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
 
     int master = -1, slave = -1;
@@ -286,6 +270,9 @@ int main(int argc, char **argv)
         if (::read(start_pipe[0], &go, 1) != 1)
             std::_Exit(0);
         Feeder(options.seed).run(master, options.rate, options.seconds, report_pipe[1]);
+        // The pseudo-terminal hangs up when its last master descriptor closes, and a hang-up
+        // discards what the window has not read yet: stay until the window is done.
+        pause();
         std::_Exit(0);
     }
     ::close(master);
@@ -337,6 +324,7 @@ int main(int argc, char **argv)
             report.append(buffer, n);
         if (!report.endsWith("end\n"))
             return;
+        from_feeder.setEnabled(false); // the pipe stays readable at its end
         cpu_at_last_byte = process_cpu_seconds();
         const QList<QByteArray> lines = report.split('\n');
         last_byte_ns = lines.front().split(' ').value(1).toLongLong();
@@ -351,10 +339,12 @@ int main(int argc, char **argv)
     const double cpu_start = process_cpu_seconds();
     const qint64 wall_start = monotonic_ns();
     since_tick.start();
-    ticker.start(10);
+    if (options.rate > 0) // idle is measured without the timer, which would be all there is to measure
+        ticker.start(10);
     write_all(start_pipe[1], "g", 1);
     app.exec();
     const double seconds = double(last_byte_ns - wall_start) / 1e9;
+    // The last reply of an idle run is not part of the idle time.
 
     QStringList wrong;
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
@@ -375,9 +365,9 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     kill(feeder, SIGTERM);
     waitpid(feeder, nullptr, 0);
-    if (x_server > 0) {
-        kill(x_server, SIGTERM);
-        waitpid(x_server, nullptr, 0);
-    }
+    if (!wrong.isEmpty()) // what the window received last, to tell a lost reply from a wrong one
+        std::printf("log ends with:\n%s\n", qPrintable(window.log_text().right(400)));
+    std::fflush(stdout);
+    x_server.stop();
     std::_Exit(wrong.isEmpty() && shown_ns ? 0 : 1);
 }

@@ -9,7 +9,9 @@
 // 16 ms is a common adapter default. The stream whose first channel alternates makes every reply
 // change a control, which is both the costliest case and the one where each reply is counted.
 
+#include "console/controller_session.h"
 #include "console/light_controller_app.h"
+#include "console/report_batch.h"
 #include "console/traffic_log.h"
 #include "find_button.h"
 #include "recording_dialogs.h"
@@ -81,9 +83,10 @@ Result run(const QString &stream, int read_ms)
     auto *log = app.findChild<TrafficLog *>();
     QCoreApplication::processEvents();
 
+    // Every reply reaches the state at once; the controls show the latest value once per frame.
     qsizetype ch1_changes = 0;
-    QObject::connect(find_named<QSlider>(&app, QStringLiteral("CH1 亮度")), &QSlider::valueChanged,
-                     [&] { ++ch1_changes; });
+    QObject::connect(&app.session().state(), &lc::link::ControllerState::channel_changed,
+                     [&](QChar func, int channel) { ch1_changes += func == u'L' && channel == 0; });
 
     qsizetype reads = 0;
     QElapsedTimer wall;
@@ -104,6 +107,11 @@ Result run(const QString &stream, int read_ms)
     }
     log->flush_pending();
     QCoreApplication::processEvents();
+    // The last frame of the controls ends on the real clock.
+    QElapsedTimer last_frame;
+    last_frame.start();
+    while (last_frame.elapsed() < 2 * ReportBatch::FRAME_MS)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, ReportBatch::FRAME_MS);
     const double cpu = thread_cpu_seconds() - cpu_start;
 
     bool shown = true;
@@ -115,8 +123,8 @@ Result run(const QString &stream, int read_ms)
             shown && find_named<QSlider>(&app, ch + QStringLiteral("亮度"))->value() == expected[idx] &&
             find_named<QLabel>(&app, ch + QStringLiteral("亮度值"))->text() == QString::number(expected[idx]);
     }
-    // One line per read, and the empty block after the last line end.
-    const bool logged = log->document()->blockCount() == reads + 1 && link->sent.isEmpty();
+    // One line per read.
+    const bool logged = log->line_count() == reads && link->sent.isEmpty();
     return {cpu, wall.nsecsElapsed() / 1e9, reads, ch1_changes, shown, logged};
 }
 
@@ -126,7 +134,7 @@ bool report(const char *name, bool alternate_ch1, int read_ms)
     const QString stream = reply_stream(alternate_ch1, replies);
     const Result r = run(stream, read_ms);
     const double share = 100.0 * r.cpu_seconds / STREAM_SECONDS;
-    // Each alternating reply moves the first channel's scale once, the first one from 0 to 100.
+    // Each alternating reply changes the first channel's brightness in the state.
     const bool all_applied =
         r.final_values_shown && r.every_read_logged && (!alternate_ch1 || r.ch1_changes == replies);
     std::printf("%-24s %lld replies, %lld reads of %2d ms: GUI thread %.3f s processor (%.2f %% of one core, "

@@ -6,6 +6,7 @@
 #include "console/number_field.h"
 #include "console/panel_texts.h"
 #include "console/read_only_combo.h"
+#include "console/report_batch.h"
 #include "link/controller_state.h"
 
 #include <QGridLayout>
@@ -90,6 +91,7 @@ public:
     QLabel *value_label(QChar func, const char *colour)
     {
         QLabel *label = plain_label(txt::NOT_READ_VALUE, mono_font(10, true), colour, _tab);
+        fix_size_for(label, {QStringLiteral("0000")});
         shows(func, [label](qint64 value) { show_if_changed(label, QString::number(value)); });
         place(label);
         return label;
@@ -139,8 +141,15 @@ AdvancedPanel::AdvancedPanel(CommandSender &sender, ControllerState &state, QWid
     _build_fan_tab();
     _build_system_tab();
     setCurrentIndex(0);
-    connect(&state, &ControllerState::channel_reported, this, &AdvancedPanel::_on_reported);
-    connect(&state, &ControllerState::global_reported, this, &AdvancedPanel::_on_global_reported);
+    new ReportBatch(
+        state, QStringLiteral("GHIJKMNOPRVY"), QStringLiteral("F"),
+        [this](QChar func, int channel, qint64 value) {
+            if (channel == ReportBatch::GLOBAL)
+                set_fan(value != 0);
+            else
+                backfill(func, channel, value);
+        },
+        this);
 }
 
 QWidget *AdvancedPanel::_make_grid_frame(const QString &title)
@@ -255,6 +264,7 @@ void AdvancedPanel::_build_fan_tab()
     row->addWidget(_button(tab, txt::FAN_READ, 9, [this] { _sender.send_cmd(frame_global_read(u'F')); }));
     lbl_fan = plain_label(txt::FAN_UNKNOWN, mono_font(10, true), colours::ORANGE, tab);
     lbl_fan->setAccessibleName(txt::FAN_STATE_NAME);
+    fix_size_for(lbl_fan, {txt::FAN_UNKNOWN, txt::FAN_RUNNING, txt::FAN_STOPPED});
     row->addWidget(lbl_fan);
     row->addStretch(1);
     grid->addLayout(row, 0, 0);
@@ -322,17 +332,6 @@ void AdvancedPanel::set_fan(bool on)
 {
     show_if_changed(lbl_fan, on ? txt::FAN_RUNNING : txt::FAN_STOPPED);
     set_text_colour(lbl_fan, on ? colours::GREEN : colours::GREY);
-}
-
-void AdvancedPanel::_on_reported(QChar func, int channel, qint64 value)
-{
-    backfill(func, channel, value);
-}
-
-void AdvancedPanel::_on_global_reported(QChar func, qint64 value)
-{
-    if (func == u'F')
-        set_fan(value != 0);
 }
 
 // Each handler takes the row's texts first, as they stood at the press: a warning box for a closed

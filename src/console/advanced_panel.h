@@ -53,8 +53,6 @@ private:
     void _read_timer(int idx);
     void _apply_burst(int idx);
     void _soft_trigger(int idx);
-    void _on_reported(QChar func, int channel, qint64 value);
-    void _on_global_reported(QChar func, qint64 value);
 
     struct TriggerRow
     {

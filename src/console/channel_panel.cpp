@@ -5,6 +5,7 @@
 #include "console/look.h"
 #include "console/panel_texts.h"
 #include "console/read_only_combo.h"
+#include "console/report_batch.h"
 #include "link/controller_state.h"
 #include "link/protocol.h"
 
@@ -48,10 +49,8 @@ ChannelPanel::ChannelPanel(int ch_idx, CommandSender &sender, ControllerState &s
     var_bri->setRange(0, BRIGHTNESS_MAX);
     var_bri->setMinimumWidth(SCALE_LENGTH_PX);
     grid->addWidget(var_bri, 1, 1);
-    // A fixed size with room for "255": the scale does not jump as the number grows, and a new
-    // number repaints the label alone instead of asking the whole window for a new layout.
-    lbl_bri->setFixedSize(lbl_bri->fontMetrics().horizontalAdvance(QStringLiteral("000")),
-                          lbl_bri->sizeHint().height());
+    // Room for "255": the scale does not jump as the number grows.
+    fix_size_for(lbl_bri, {QStringLiteral("000")});
     grid->addWidget(lbl_bri, 1, 2);
 
     auto *row = new QHBoxLayout;
@@ -70,7 +69,9 @@ ChannelPanel::ChannelPanel(int ch_idx, CommandSender &sender, ControllerState &s
     connect(var_bri, &QSlider::valueChanged, this, &ChannelPanel::_on_bri_change);
     connect(btn_bri, &QPushButton::clicked, this, guarded(this, &ChannelPanel::_send_brightness));
     connect(combo_mode, &QComboBox::activated, this, guarded(this, &ChannelPanel::_on_mode_change));
-    connect(&state, &ControllerState::channel_reported, this, &ChannelPanel::_on_reported);
+    new ReportBatch(
+        state, QStringLiteral("LWT"), {},
+        [this](QChar func, int channel, qint64 value) { _on_reported(func, channel, value); }, this);
 }
 
 void ChannelPanel::set_brightness(qint64 value)

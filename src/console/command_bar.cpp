@@ -4,6 +4,7 @@
 #include "console/guarded_slot.h"
 #include "console/look.h"
 #include "console/read_only_combo.h"
+#include "console/report_batch.h"
 #include "console/texts.h"
 #include "link/controller_state.h"
 #include "link/protocol.h"
@@ -30,7 +31,8 @@ CommandBar::CommandBar(CommandSender &sender, ControllerState &state, QWidget *p
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_build_quick_row());
     column->addWidget(_build_manual_row());
-    connect(&state, &ControllerState::global_reported, this, &CommandBar::_on_global_reported);
+    new ReportBatch(
+        state, {}, QStringLiteral("T"), [this](QChar, int, qint64 mode) { show_global_mode(mode); }, this);
 }
 
 QWidget *CommandBar::_build_quick_row()
@@ -116,11 +118,9 @@ void CommandBar::set_gmode(const QString &mode_name)
     combo_gmode->show_text(mode_name);
 }
 
-void CommandBar::_on_global_reported(QChar func, qint64 value)
+void CommandBar::show_global_mode(qint64 mode)
 {
-    if (func != u'T')
-        return;
-    if (const std::optional<QString> name = name_for(MODE_NAMES, value))
+    if (const std::optional<QString> name = name_for(MODE_NAMES, mode))
         set_gmode(*name);
 }
 

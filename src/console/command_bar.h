@@ -34,7 +34,7 @@ private:
     QWidget *_build_manual_row();
     void _on_gmode_change();
     void _send_manual();
-    void _on_global_reported(QChar func, qint64 value);
+    void show_global_mode(qint64 mode);
 
     CommandSender &_sender;
     ReadOnlyCombo *combo_gmode = nullptr;

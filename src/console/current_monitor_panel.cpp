@@ -4,6 +4,7 @@
 #include "console/guarded_slot.h"
 #include "console/look.h"
 #include "console/panel_texts.h"
+#include "console/report_batch.h"
 #include "link/controller_state.h"
 
 #include <QCheckBox>
@@ -26,7 +27,8 @@ CurrentMonitorPanel::CurrentMonitorPanel(CommandSender &sender, ControllerState 
     // A coarse timer drifts by up to 5 % of its interval; samples are meant to be a second apart.
     _auto_job.setTimerType(Qt::PreciseTimer);
     connect(&_auto_job, &QTimer::timeout, this, guarded(this, &CurrentMonitorPanel::_tick));
-    connect(&state, &ControllerState::channel_reported, this, &CurrentMonitorPanel::_on_reported);
+    new ReportBatch(
+        state, QStringLiteral("Q"), {}, [this](QChar, int channel, qint64 mv) { set_mv(channel, mv); }, this);
 
     auto *column = new QVBoxLayout(this);
     auto *cell_row = new QHBoxLayout;
@@ -48,8 +50,11 @@ QWidget *CurrentMonitorPanel::_build_cell(int idx)
     const QString channel = txt::CHANNEL_NAME.arg(idx + 1);
     widgets.ma = plain_label(txt::NO_CURRENT, mono_font(22, true), colours::GREY, cell);
     widgets.ma->setAccessibleName(channel + txt::CURRENT_NAME);
+    // Room for a full-scale reading times a factor of a thousand.
+    fix_size_for(widgets.ma, {QStringLiteral("0000000.0") + txt::MA_SUFFIX, txt::FACTOR_INVALID});
     widgets.mv = plain_label(txt::NOT_SAMPLED, mono_font(9), colours::NOTE, cell);
     widgets.mv->setAccessibleName(channel + txt::SAMPLE_NAME);
+    fix_size_for(widgets.mv, {txt::SAMPLED_MV.arg(QStringLiteral("00000000")), txt::NOT_SAMPLED});
     auto *read = new QPushButton(txt::READ, cell);
     read->setAccessibleName(channel + txt::READ_CURRENT_NAME);
     set_width_chars(read, 6, WidthKind::Button);
@@ -96,12 +101,6 @@ void CurrentMonitorPanel::set_mv(int idx, qint64 mv)
         return;
     current_mv[idx] = mv;
     _refresh(idx);
-}
-
-void CurrentMonitorPanel::_on_reported(QChar func, int channel, qint64 value)
-{
-    if (func == u'Q')
-        set_mv(channel, value);
 }
 
 void CurrentMonitorPanel::stop_auto()

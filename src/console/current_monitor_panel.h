@@ -53,7 +53,6 @@ private:
     void _stop();
     void _refresh(int idx);
     void _refresh_all();
-    void _on_reported(QChar func, int channel, qint64 value);
 
     CommandSender &_sender;
     std::array<std::optional<qint64>, link::CHANNEL_COUNT> current_mv;

@@ -105,8 +105,8 @@ void LogLines::replace(qsizetype index, const QString &text)
 
 void LogLines::clear()
 {
-    _chunks = {};
-    _starts = {};
+    _chunks = decltype(_chunks)();
+    _starts = decltype(_starts)();
     _line_count = 0;
     _stored = 0;
     _last_line_open = false;

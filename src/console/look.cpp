@@ -113,6 +113,17 @@ QLabel *plain_label(const QString &text, const QFont &font, const char *colour, 
     return label;
 }
 
+void fix_size_for(QLabel *label, const QStringList &widest_texts)
+{
+    const QFontMetrics metrics = label->fontMetrics();
+    int width = 0;
+    for (const QString &text : widest_texts)
+        width = qMax(width, metrics.horizontalAdvance(text));
+    const QMargins margins = label->contentsMargins();
+    label->setFixedSize(width + margins.left() + margins.right() + 2 * label->margin(),
+                        label->sizeHint().height());
+}
+
 void show_if_changed(QLabel *label, const QString &text)
 {
     if (label->text() != text)

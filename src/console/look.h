@@ -45,6 +45,10 @@ void set_text_colour(QWidget *widget, const char *colour);
 QLabel *plain_label(const QString &text, QWidget *parent);
 QLabel *plain_label(const QString &text, const QFont &font, const char *colour, QWidget *parent);
 
+// Gives a value read-out the fixed size of the widest text it shows: a new value then repaints
+// the label alone instead of asking the whole window for a new layout.
+void fix_size_for(QLabel *label, const QStringList &widest_texts);
+
 // Replies often repeat what a control already shows (a polled value that did not change); leaving
 // the control alone then spares a relayout and a repaint.
 void show_if_changed(QLabel *label, const QString &text);

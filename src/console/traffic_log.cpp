@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -31,6 +32,9 @@ TrafficLog::TrafficLog(QWidget *parent) : QAbstractScrollArea(parent)
     setFont(font);
     take_font();
     setFocusPolicy(Qt::StrongFocus);
+    // The paint covers every pixel itself; a background filled first would be drawn twice.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // lines wrap instead
     // A bar that came and went would change the width, hence the rows, hence the need for the bar.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -54,8 +58,6 @@ void TrafficLog::take_font()
 
 qreal TrafficLog::advance(char32_t c) const
 {
-    if (c < _ascii_advance.size())
-        return _ascii_advance[c];
     auto known = _advance.constFind(c);
     if (known == _advance.cend())
         known = _advance.insert(c, QFontMetricsF(font()).horizontalAdvance(QString::fromUcs4(&c, 1)));
@@ -76,7 +78,7 @@ TrafficLog::RowStarts TrafficLog::wrap(QStringView text) const
             c = QChar::surrogateToUcs4(text[at], text[at + 1]);
             units = 2;
         }
-        const qreal a = advance(c);
+        const qreal a = c < _ascii_advance.size() ? _ascii_advance[c] : advance(c);
         if (x + a > width && at > starts.back()) {
             starts.append(at);
             x = 0;
@@ -114,13 +116,17 @@ bool TrafficLog::at_end() const
     return bar->value() == bar->maximum();
 }
 
+bool TrafficLog::bottom_aligned() const
+{
+    return at_end() && verticalScrollBar()->value() > 0;
+}
+
 // The bar's value is the line at the top. At its maximum the newest line sits at the bottom
 // instead, with the line above it cut at the top edge as needed.
 std::vector<TrafficLog::ShownLine> TrafficLog::shown_lines() const
 {
     std::vector<ShownLine> shown;
-    const qsizetype top_line = verticalScrollBar()->value();
-    if (at_end() && top_line > 0) {
+    if (bottom_aligned()) {
         int top = viewport()->height() - MARGIN;
         for (qsizetype index = _shown_count - 1; index >= 0 && top > 0; --index) {
             ShownLine line{index, 0, _lines.line(index), {}};
@@ -132,8 +138,8 @@ std::vector<TrafficLog::ShownLine> TrafficLog::shown_lines() const
         std::reverse(shown.begin(), shown.end());
         return shown;
     }
-    for (qsizetype index = top_line, top = MARGIN; index < _shown_count && top < viewport()->height();
-         ++index) {
+    for (qsizetype index = verticalScrollBar()->value(), top = MARGIN;
+         index < _shown_count && top < viewport()->height(); ++index) {
         ShownLine line{index, int(top), _lines.line(index), {}};
         line.rows = wrap(line.text);
         top += line.rows.size() * _row_height;
@@ -183,10 +189,28 @@ void TrafficLog::flush_pending()
     if (!_unshown)
         return;
     _unshown = false;
+    const qsizetype shown_before = _shown_count;
+    const bool was_bottom_aligned = bottom_aligned();
     _shown_count = _lines.size();
+    _moving_by_batch = true;
     update_scroll_range();
-    if (!_dragging && !_editor)
+    const bool follow = !_dragging && !_editor;
+    if (follow)
         scroll_to_end();
+    _moving_by_batch = false;
+    place_editor(); // the line under the editor moves when the view stops being bottom-aligned
+    // Following the end, the lines in view move up by the height of the new ones: moving the
+    // pixels leaves only the new lines to draw, where drawing every line in view would cost the
+    // most of all the window does at the link's full rate.
+    if (follow && was_bottom_aligned && bottom_aligned()) {
+        int shift = 0;
+        for (qsizetype index = shown_before; index < _shown_count && shift < viewport()->height(); ++index)
+            shift += line_height(index);
+        if (shift < viewport()->height()) {
+            viewport()->scroll(0, -shift);
+            return;
+        }
+    }
     viewport()->update();
 }
 
@@ -225,16 +249,20 @@ QRect TrafficLog::line_rect(qsizetype index) const
     return {};
 }
 
-QStringList TrafficLog::rows(qsizetype index) const
+template <typename Starts> static QStringList split_rows(const QString &text, const Starts &starts)
 {
-    const QString text = _lines.line(index);
-    const RowStarts starts = wrap(text);
     QStringList rows;
     for (qsizetype row = 0; row < starts.size(); ++row) {
         const qsizetype end = row + 1 < starts.size() ? starts[row + 1] : text.size();
         rows << text.mid(starts[row], end - starts[row]);
     }
     return rows;
+}
+
+QStringList TrafficLog::rows(qsizetype index) const
+{
+    const QString text = _lines.line(index);
+    return split_rows(text, wrap(text));
 }
 
 QString TrafficLog::selected_text() const
@@ -300,7 +328,7 @@ void TrafficLog::edit_line(qsizetype index)
     close_editor(true);
     if (index < 0 || index >= _shown_count)
         return;
-    scroll_to_show(index);
+    move_current(index, false);
     _edited = index;
     _editor = new QLineEdit(_lines.line(index), viewport());
     _editor->setFrame(false);
@@ -353,24 +381,27 @@ bool TrafficLog::eventFilter(QObject *watched, QEvent *event)
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 
-void TrafficLog::paintEvent(QPaintEvent *)
+void TrafficLog::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), QColor(colours::LOG_BACKGROUND));
+    const QRect dirty = event->rect();
+    painter.fillRect(dirty, QColor(colours::LOG_BACKGROUND));
     const qsizetype first_selected = std::min(_anchor, _current);
     const qsizetype last_selected = std::max(_anchor, _current);
     const int ascent = QFontMetrics(font()).ascent();
     for (const ShownLine &line : shown_lines()) {
         const int height = int(line.rows.size()) * _row_height;
+        if (line.top + height <= dirty.top() || line.top > dirty.bottom())
+            continue;
         const bool selected =
             first_selected >= 0 && line.index >= first_selected && line.index <= last_selected;
         if (selected)
             painter.fillRect(0, line.top, viewport()->width(), height, palette().highlight());
         painter.setPen(selected ? palette().color(QPalette::HighlightedText) : QColor(colours::LOG_TEXT));
-        for (qsizetype row = 0; row < line.rows.size(); ++row) {
-            const qsizetype end = row + 1 < line.rows.size() ? line.rows[row + 1] : line.text.size();
-            painter.drawText(QPointF(MARGIN, line.top + row * _row_height + ascent),
-                             line.text.mid(line.rows[row], end - line.rows[row]));
+        int baseline = line.top + ascent;
+        for (const QString &row : split_rows(line.text, line.rows)) {
+            painter.drawText(QPointF(MARGIN, baseline), row);
+            baseline += _row_height;
         }
         if (line.index == _current && hasFocus())
             painter.fillRect(1, line.top, 2, height, Qt::white);
@@ -399,6 +430,8 @@ void TrafficLog::changeEvent(QEvent *event)
 
 void TrafficLog::scrollContentsBy(int, int)
 {
+    if (_moving_by_batch)
+        return; // the batch redraws what it moved
     viewport()->update();
     place_editor();
 }
@@ -492,18 +525,19 @@ void TrafficLog::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TrafficLog::contextMenuEvent(QContextMenuEvent *event)
 {
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     // Qt's own texts of a text view's menu: the menu reads as the log's always did, and follows
     // Qt's translation when one is installed.
-    QMenu menu(this);
-    QAction *copy_action = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"));
-    copy_action->setShortcut(QKeySequence::Copy);
-    copy_action->setEnabled(_anchor >= 0);
-    connect(copy_action, &QAction::triggered, this, guarded(this, &TrafficLog::copy));
-    QAction *all_action = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"));
-    all_action->setShortcut(QKeySequence::SelectAll);
-    all_action->setEnabled(_shown_count > 0);
-    connect(all_action, &QAction::triggered, this, guarded(this, &TrafficLog::select_all));
-    menu.exec(event->globalPos());
+    const auto add = [&](const char *text, QKeySequence::StandardKey key, bool enabled, auto action) {
+        QAction *item = menu->addAction(QCoreApplication::translate("QWidgetTextControl", text));
+        item->setShortcut(key);
+        item->setEnabled(enabled);
+        connect(item, &QAction::triggered, this, guarded(this, action));
+    };
+    add("&Copy", QKeySequence::Copy, _anchor >= 0, &TrafficLog::copy);
+    add("Select All", QKeySequence::SelectAll, _shown_count > 0, &TrafficLog::select_all);
+    menu->popup(event->globalPos());
 }
 
 void TrafficLog::focusInEvent(QFocusEvent *event)

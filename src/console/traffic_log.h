@@ -82,6 +82,7 @@ private:
     };
 
     void take_font();
+    // The advance of a character beyond ASCII, measured once.
     qreal advance(char32_t c) const;
     RowStarts wrap(QStringView text) const;
     int line_height(qsizetype index) const;
@@ -93,6 +94,8 @@ private:
     void scroll_to_end();
     void scroll_to_show(qsizetype index);
     bool at_end() const;
+    // At the end of a log longer than the view, the newest line sits at the bottom.
+    bool bottom_aligned() const;
     void move_current(qsizetype to, bool extend);
     void select_at(QPoint pos, bool extend);
     void drag_scroll();
@@ -103,6 +106,7 @@ private:
     QTimer _flush_timer;
     bool _unshown = false;
     qsizetype _shown_count = 0; // the lines the view has taken in: those up to the last batch
+    bool _moving_by_batch = false;
 
     std::array<qreal, 128> _ascii_advance{};
     mutable QHash<char32_t, qreal> _advance;

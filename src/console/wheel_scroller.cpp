@@ -1,5 +1,7 @@
 #include "console/wheel_scroller.h"
 
+#include "console/traffic_log.h"
+
 #include <QAbstractScrollArea>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -28,7 +30,8 @@ void WheelScroller::_on_mousewheel(int delta)
 static bool is_text_view(QObject *object)
 {
     for (QObject *o = object; o; o = o->parent()) {
-        if (qobject_cast<QPlainTextEdit *>(o) || qobject_cast<QTextEdit *>(o))
+        if (qobject_cast<QPlainTextEdit *>(o) || qobject_cast<QTextEdit *>(o) ||
+            qobject_cast<TrafficLog *>(o))
             return true;
         if (o->isWidgetType() && static_cast<QWidget *>(o)->isWindow())
             return false;

@@ -1,5 +1,6 @@
 #include "console/advanced_panel.h"
 #include "console/number_field.h"
+#include "console/report_batch.h"
 #include "fake_sender.h"
 #include "find_button.h"
 #include "link/controller_state.h"
@@ -205,6 +206,7 @@ void AdvancedPanelTest::selectors_sendWhatARepliedValueShows()
 {
     for (const auto &[func, value] : {std::pair{u'I', 2}, {u'K', 1}, {u'M', 3}, {u'V', 0}, {u'Y', 1}})
         state->report_channel(func, 0, value);
+    panel->findChild<lc::console::ReportBatch *>()->flush();
     for (const QString &title :
          {QStringLiteral("触发设置"), QStringLiteral("IO设置"), QStringLiteral("Burst设置")})
         find_button(tab(title), QStringLiteral("设置"))->click();
@@ -279,6 +281,7 @@ void AdvancedPanelTest::report_showsInItsControl()
     };
     const QString before = text_of();
     state->report_channel(func, channel, value);
+    panel->findChild<lc::console::ReportBatch *>()->flush();
     QCOMPARE(text_of(), shown.isEmpty() ? before : shown);
     QVERIFY(sender.sent.isEmpty());
 }

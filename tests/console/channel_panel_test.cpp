@@ -1,4 +1,5 @@
 #include "console/channel_panel.h"
+#include "console/report_batch.h"
 #include "fake_sender.h"
 #include "find_button.h"
 #include "link/controller_state.h"
@@ -39,6 +40,12 @@ private:
     QComboBox *mode() const { return find_named<QComboBox>(panel.get(), name(QStringLiteral("模式"))); }
     QString name(const QString &control) const { return QStringLiteral("CH%1 ").arg(channel + 1) + control; }
     void pick_mode(int index);
+    // A value the controller reports, shown at once instead of at the next display frame.
+    void report(QChar func, int channel, qint64 value) const
+    {
+        state->report_channel(func, channel, value);
+        panel->findChild<lc::console::ReportBatch *>()->flush();
+    }
 
     FakeSender sender;
     std::unique_ptr<ControllerState> state;
@@ -136,7 +143,7 @@ void ChannelPanelTest::report_showsWithoutSending()
     QFETCH(int, channel);
     QFETCH(qint64, value);
     QFETCH(QString, shown);
-    state->report_channel(func, channel, value);
+    report(func, channel, value);
     QCOMPARE(QStringLiteral("%1 %2 %3")
                  .arg(number()->text(), box()->isChecked() ? QStringLiteral("on") : QStringLiteral("off"),
                       mode()->currentText()),
@@ -147,11 +154,11 @@ void ChannelPanelTest::report_showsWithoutSending()
 
 void ChannelPanelTest::repeatedReport_overwritesTheOperatorsUnsentChange()
 {
-    state->report_channel(u'W', 0, 0);
+    report(u'W', 0, 0);
     sender.open = false;
     box()->click(); // refused by the gate: the box stays unticked
     QVERIFY(!box()->isChecked());
-    state->report_channel(u'W', 0, 0); // the same value again: what the controller has wins
+    report(u'W', 0, 0); // the same value again: what the controller has wins
     QVERIFY(box()->isChecked());
     box()->click();
     sender.open = true;

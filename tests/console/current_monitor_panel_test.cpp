@@ -1,4 +1,5 @@
 #include "console/current_monitor_panel.h"
+#include "console/report_batch.h"
 #include "fake_sender.h"
 #include "find_button.h"
 #include "link/controller_state.h"
@@ -84,6 +85,7 @@ private:
     {
         for (const auto &[idx, mv] : readings)
             state->report_channel(u'Q', idx, mv);
+        panel->findChild<lc::console::ReportBatch *>()->flush();
     }
 
     FakeSender sender;

@@ -1,6 +1,7 @@
 #include "console/controller_session.h"
 #include "console/light_controller_app.h"
 #include "console/log_pane.h"
+#include "console/traffic_log.h"
 #include "console/wheel_scroller.h"
 #include "find_button.h"
 #include "recording_dialogs.h"
@@ -13,11 +14,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,6 +52,7 @@ private slots:
     void wheelSteps_data();
     void wheelSteps();
     void wheelOverAnyWidget_scrollsContent();
+    void wheelOverLogAndScale_scrollsTheLogAndLeavesTheValue();
     void advancedAndLogHalves_stayEqual();
     void defaultSize_showsEverythingWithoutScrolling();
     void controls_carryTheirOwnAccessibleNames();
@@ -329,8 +331,8 @@ void LightControllerAppTest::globalMode_sendsOnPickOnlyAndKeepsPick()
     link->sent.clear();
     emit mode->activated(2);                // picking the shown entry sends again
     link->deliver(QStringLiteral("T0001")); // a reply shows its mode and sends nothing
+    QTRY_COMPARE(mode->currentText(), QStringLiteral("触发"));
     QCOMPARE(link->sent, QStringList{QStringLiteral("ST0002#")});
-    QCOMPARE(mode->currentText(), QStringLiteral("触发"));
 }
 
 void LightControllerAppTest::manualCommand_sendsTrimmedTextAsTyped()
@@ -392,6 +394,31 @@ void LightControllerAppTest::wheelOverAnyWidget_scrollsContent()
     QCOMPARE(bar->value(), 2 * bar->singleStep());
 }
 
+void LightControllerAppTest::wheelOverLogAndScale_scrollsTheLogAndLeavesTheValue()
+{
+    auto *pane = app->findChild<LogPane *>();
+    for (int i = 0; i < 500; ++i)
+        pane->_log(QStringLiteral("[RX] LA%1\n").arg(i));
+    auto *log = app->findChild<TrafficLog *>();
+    log->flush_pending();
+    QScrollBar *log_bar = log->verticalScrollBar();
+    QTRY_VERIFY(log_bar->value() > 0);
+    const int at_end = log_bar->value();
+    const QPointF at(5, 5);
+    QWheelEvent up(at, log->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(log->viewport(), &up);
+    QVERIFY(log_bar->value() < at_end); // the log's own text scrolls too
+
+    auto *scale = find_named<QSlider>(app.get(), QStringLiteral("CH1 亮度"));
+    scale->setValue(100);
+    QWheelEvent turn(at, scale->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    turn.setTimestamp(up.timestamp() + 1);
+    QApplication::sendEvent(scale, &turn);
+    QCOMPARE(scale->value(), 100); // a turn never changes a value the operator did not pick
+}
+
 void LightControllerAppTest::advancedAndLogHalves_stayEqual()
 {
     for (const int width : {1180, 1281, 1600, 1999}) {
@@ -426,17 +453,16 @@ void LightControllerAppTest::controls_carryTheirOwnAccessibleNames()
     const auto widgets = app->findChildren<QWidget *>();
     for (QWidget *widget : widgets) {
         const bool control = qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget) ||
-                             qobject_cast<QAbstractSlider *>(widget) || qobject_cast<QCheckBox *>(widget) ||
-                             qobject_cast<QPlainTextEdit *>(widget);
+                             qobject_cast<QAbstractSlider *>(widget) || qobject_cast<QCheckBox *>(widget);
         if (!control || qobject_cast<QComboBox *>(widget->parentWidget()) ||
             qobject_cast<QScrollBar *>(widget))
             continue; // a selector's own line edit is part of the selector
         QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());
         names << widget->accessibleName();
     }
-    // 4 channels x (switch, scale, mode, 10 notebook entries and selectors) + port, baud, global mode,
-    // command, log, factor, automatic refresh.
-    QCOMPARE(names.size(), 4 * 13 + 7);
+    // 4 channels x (switch, scale, mode, 10 notebook entries and selectors) + port, baud, global
+    // mode, command, factor, automatic refresh.
+    QCOMPARE(names.size(), 4 * 13 + 6);
     QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), names.size());
     QVERIFY(names.contains(QStringLiteral("CH2 去抖(ms)")));
     for (const QString label :
@@ -444,6 +470,7 @@ void LightControllerAppTest::controls_carryTheirOwnAccessibleNames()
           QStringLiteral("CH2 电流(mA)"), QStringLiteral("CH2 采样(mV)"), QStringLiteral("风扇状态"),
           QStringLiteral("连接状态")})
         QVERIFY2(find_named<QLabel>(app.get(), label), qPrintable(label));
+    QVERIFY(find_named<QAbstractScrollArea>(app.get(), QStringLiteral("通讯日志")));
 }
 
 QTEST_MAIN(LightControllerAppTest)

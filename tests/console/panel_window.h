@@ -2,6 +2,7 @@
 
 #include "console/controller_session.h"
 #include "console/light_controller_app.h"
+#include "console/report_batch.h"
 #include "find_button.h"
 #include "recording_dialogs.h"
 #include "recording_link.h"
@@ -40,12 +41,20 @@ public:
         button(QStringLiteral("清空"))->click();
     }
 
-    // Plays reads of the port and lets the window handle them.
+    // Plays reads of the port, lets the window handle them and shows the values at once instead
+    // of at the next display frame.
     void deliver(const QStringList &pieces)
     {
         for (const QString &piece : pieces)
             link->deliver(piece);
         QCoreApplication::processEvents();
+        show_reports();
+    }
+    void show_reports() const
+    {
+        const auto batches = app->findChildren<lc::console::ReportBatch *>();
+        for (lc::console::ReportBatch *batch : batches)
+            batch->flush();
     }
 
     QPushButton *button(const QString &text, int n = 0) const { return find_button(app.get(), text, n); }

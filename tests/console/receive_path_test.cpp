@@ -79,6 +79,7 @@ void ReceivePathTest::reply_fillsExactlyItsControls()
 
     w->deliver({reply});
     w->app->session().flush_held_reply(); // ends the hold an O or P reply may be under
+    w->show_reports();
 
     QStringList changed = w->changes_since(before);
     changed.sort();
