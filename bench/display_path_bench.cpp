@@ -6,7 +6,7 @@
 //
 // Prints the processor time of this process (the window with all its threads; the feeder and the X
 // server are processes of their own) as a share of one core, the largest stall of the event loop
-// seen by a 10 ms timer, the time from the last byte written to the last value on screen, and
+// seen by a 20 ms timer, the time from the last byte written to the last value on screen, and
 // whether every control ends showing the last value sent for it.
 //
 // Goals: at 11 520 bytes/s (115200 baud 8N1) at most 2 % of one core, at 46 080 bytes/s at most
@@ -34,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -49,6 +50,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr int TICK_MS = 20;
 
 struct Options
 {
@@ -106,74 +109,35 @@ public:
 
     std::string next_reply()
     {
-        const char letters[] = "ABCD";
-        const auto value = [this](int low, int high) {
-            return std::uniform_int_distribution<int>(low, high)(_random);
-        };
-        const auto field = [](long number, int width) {
-            std::string digits = std::to_string(number);
-            return std::string(size_t(std::max<int>(0, width - int(digits.size()))), '0') + digits;
-        };
-        std::string reply;
+        const auto number = [](int v) { return std::to_string(v); };
         switch (_turn++ % 8) {
         case 0:
         case 4: // brightness is what an operator watches most
-            reply = "L";
-            for (int ch = 0; ch < 4; ++ch) {
-                const int v = value(0, 255);
-                reply += letters[ch] + field(v, 4);
-                expect(ch, "亮度值", std::to_string(v));
-            }
-            break;
+            return all_channels('L', "亮度值", 0, 255, number);
         case 1:
-            reply = "Q";
-            for (int ch = 0; ch < 4; ++ch) {
-                const int v = value(0, 3300);
-                reply += letters[ch] + field(v, 4);
-                expect(ch, "电流(mA)", std::to_string(v) + ".0 mA");
-            }
-            break;
-        case 2: {
-            reply = "T";
-            const char *names[] = {"常亮", "触发", "频闪"};
-            for (int ch = 0; ch < 4; ++ch) {
-                const int v = value(0, 2);
-                reply += letters[ch] + field(v, 4);
-                expect(ch, "模式", names[v]);
-            }
-            break;
-        }
+            return all_channels('Q', "电流(mA)", 0, 3300, [](int v) { return std::to_string(v) + ".0 mA"; });
+        case 2:
+            return all_channels('T', "模式", 0, 2, [](int v) {
+                const char *names[] = {"常亮", "触发", "频闪"};
+                return std::string(names[v]);
+            });
         case 3: { // five to eight digits, so no value waits for the hold a four-digit one may need
             const int ch = value(0, 3);
-            const long v = value(10000, 30000000);
+            const int v = value(10000, 30000000);
             const bool on_time = value(0, 1) == 0;
-            reply = std::string(on_time ? "O" : "P") + letters[ch] + std::to_string(v);
             expect(ch, on_time ? "持续时间(us)" : "延迟时间(us)", std::to_string(v));
-            break;
+            return std::string(on_time ? "O" : "P") + char('A' + ch) + std::to_string(v);
         }
         case 5:
-            reply = "G";
-            for (int ch = 0; ch < 4; ++ch) {
-                const int v = value(0, 1000);
-                reply += letters[ch] + field(v, 4);
-                expect(ch, "去抖(ms)", std::to_string(v));
-            }
-            break;
+            return all_channels('G', "去抖(ms)", 0, 1000, number);
         case 6:
-            reply = "W";
-            for (int ch = 0; ch < 4; ++ch) {
-                const int v = value(0, 1);
-                reply += letters[ch] + field(v, 4);
-                expect(ch, "开启", v == 0 ? "on" : "off");
-            }
-            break;
+            return all_channels('W', "开启", 0, 1, [](int v) { return std::string(v == 0 ? "on" : "off"); });
         default: {
             const int v = value(0, 1);
-            reply = "F" + field(v, 4);
             _expected["风扇状态"] = v ? "运行中" : "已停止";
+            return "F" + field(v);
         }
         }
-        return reply;
     }
 
     // Feeds `seconds` worth of bytes at `rate` in random pieces, then reports the time of the last
@@ -218,6 +182,27 @@ public:
     }
 
 private:
+    int value(int low, int high) { return std::uniform_int_distribution<int>(low, high)(_random); }
+
+    static std::string field(int number)
+    {
+        const std::string digits = std::to_string(number);
+        return std::string(size_t(std::max<int>(0, 4 - int(digits.size()))), '0') + digits;
+    }
+
+    // A reply with a fresh value for every channel; `shown` is what the control then shows.
+    std::string all_channels(char func, const char *control, int low, int high,
+                             const std::function<std::string(int)> &shown)
+    {
+        std::string reply(1, func);
+        for (int ch = 0; ch < 4; ++ch) {
+            const int v = value(low, high);
+            reply += char('A' + ch) + field(v);
+            expect(ch, control, shown(v));
+        }
+        return reply;
+    }
+
     void expect(int ch, const char *control, const std::string &shown)
     {
         _expected["CH" + std::to_string(ch + 1) + " " + control] = shown;
@@ -294,7 +279,8 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    // A 10 ms timer stands for the operator's input: its longest gap is how long a click would wait.
+    // A 20 ms timer stands for the operator's input: its longest gap is how long a click would
+    // wait. Finer would mostly measure the timer's own wake-ups.
     QElapsedTimer since_tick;
     qint64 worst_gap_ms = 0;
     QTimer ticker;
@@ -340,7 +326,7 @@ int main(int argc, char **argv)
     const qint64 wall_start = monotonic_ns();
     since_tick.start();
     if (options.rate > 0) // idle is measured without the timer, which would be all there is to measure
-        ticker.start(10);
+        ticker.start(TICK_MS);
     write_all(start_pipe[1], "g", 1);
     app.exec();
     const double seconds = double(last_byte_ns - wall_start) / 1e9;
@@ -356,7 +342,7 @@ int main(int argc, char **argv)
     std::printf(
         "%.0f bytes/s for %.1f s: tool %.2f %% of one core, longest stall %lld ms, last value on screen "
         "%s after its last byte; %s\n",
-        options.rate, seconds, share, static_cast<long long>(qMax<qint64>(0, worst_gap_ms - 10)),
+        options.rate, seconds, share, static_cast<long long>(qMax<qint64>(0, worst_gap_ms - TICK_MS)),
         shown_ns
             ? qPrintable(QString::number((shown_ns - last_byte_ns) / 1e6, 'f', 1) + QStringLiteral(" ms"))
             : "NEVER",

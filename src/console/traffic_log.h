@@ -31,7 +31,7 @@ class TrafficLog : public QAbstractScrollArea
     Q_OBJECT
 
 public:
-    static constexpr int FLUSH_MS = 50;
+    static constexpr int FLUSH_MS = 100;
 
     explicit TrafficLog(QWidget *parent = nullptr);
 

@@ -27,6 +27,8 @@ private:
 
 void ReportBatchTest::init()
 {
+    // The frame clock is the application's: let a frame left running by an earlier case end.
+    QTest::qWait(2 * ReportBatch::FRAME_MS);
     shown.clear();
     state = std::make_unique<ControllerState>();
     batch = std::make_unique<ReportBatch>(
