@@ -72,6 +72,7 @@ void run_console(int argc, char **argv, const StartHooks &hooks)
         window->show();
         connect_on_start(window.get());
         status = app.exec();
+        window->finish_saving();
     } catch (const ExitRequest &request) {
         status = request.status;
     } catch (const std::exception &failure) {

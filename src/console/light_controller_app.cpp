@@ -204,6 +204,11 @@ void LightControllerApp::_show_protocol()
     open_protocol_window(_proto_win, this, [this]() -> Dialogs & { return _dialogs; });
 }
 
+void LightControllerApp::finish_saving() const
+{
+    _log_pane->wait_for_save();
+}
+
 QString LightControllerApp::log_text() const
 {
     return _log_pane->text();

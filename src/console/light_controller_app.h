@@ -42,6 +42,9 @@ public:
     void _show_help();
     void _show_protocol();
 
+    // The program ends without tearing the window down; a log still being saved is finished first.
+    void finish_saving() const;
+
     QString log_text() const;
     QString status_text() const;
 

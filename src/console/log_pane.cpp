@@ -45,6 +45,11 @@ LogPane::LogPane(Dialogs &dialogs, QWidget *parent)
 
 LogPane::~LogPane()
 {
+    wait_for_save();
+}
+
+void LogPane::wait_for_save() const
+{
     if (_save_thread)
         _save_thread->wait();
 }

@@ -19,8 +19,10 @@ class LogPane : public QGroupBox
 
 public:
     LogPane(Dialogs &dialogs, QWidget *parent = nullptr);
-    // Waits for a save in progress: the file is finished rather than cut off.
     ~LogPane() override;
+
+    // Waits for a save in progress, so the file is finished rather than cut off.
+    void wait_for_save() const;
 
     // Appends at the end and keeps the end in view. The text ends with its own newline.
     void _log(const QString &text);
