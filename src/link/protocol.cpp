@@ -98,6 +98,11 @@ QString frame_global_write(QChar func, const QString &field)
     return QLatin1Char('S') + func + field + QLatin1Char('#');
 }
 
+QString frame_groups_write(QChar func, const QString &groups)
+{
+    return QLatin1Char('S') + func + groups + QLatin1Char('#');
+}
+
 QString frame_global_read(QChar func)
 {
     return QLatin1Char('S') + func + QLatin1Char('#');

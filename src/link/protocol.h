@@ -52,6 +52,7 @@ QString frame_channel_read(QChar func, const QString &letters);              // 
 QString frame_channel_write(QChar func, QChar letter, const QString &field); // "SLA0255#"
 QString frame_all_write(QChar func, const QString &field);                   // "SLA0128B0128C0128D0128#"
 QString frame_global_write(QChar func, const QString &field);                // "ST0001#"
+QString frame_groups_write(QChar func, const QString &groups);               // "SGA0100C0200#"
 QString frame_global_read(QChar func);                                       // "SZ#"
 
 } // namespace lc::link
