@@ -17,7 +17,7 @@ static QFont font_of(const QStringList &families, int point_size, bool bold)
     return font;
 }
 
-const QStringList &ui_font_families()
+static const QStringList &ui_font_families()
 {
     static const QStringList families = {QStringLiteral("Microsoft YaHei"),
                                          QStringLiteral("Noto Sans CJK SC"),
@@ -25,7 +25,7 @@ const QStringList &ui_font_families()
     return families;
 }
 
-const QStringList &mono_font_families()
+static const QStringList &mono_font_families()
 {
     // Where Consolas is missing, the CJK monospace face draws Latin at exactly half the width of a
     // CJK character, which keeps mixed columns aligned.

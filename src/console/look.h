@@ -23,11 +23,8 @@ inline constexpr const char *LOG_BACKGROUND = "#1E1E1E";
 inline constexpr const char *LOG_TEXT = "#D4D4D4";
 } // namespace colours
 
-// The families every font falls back through, for the interface and for numbers and commands.
-const QStringList &ui_font_families();   // "Microsoft YaHei" with CJK fallbacks
-const QStringList &mono_font_families(); // "Consolas" with monospace fallbacks
-QFont ui_font(int point_size, bool bold = false);
-QFont mono_font(int point_size, bool bold = false);
+QFont ui_font(int point_size, bool bold = false);   // "Microsoft YaHei" with CJK fallbacks
+QFont mono_font(int point_size, bool bold = false); // "Consolas" with monospace fallbacks
 
 enum class WidthKind { Button, Entry, Combo };
 void set_width_chars(QWidget *widget, int chars, WidthKind kind);
