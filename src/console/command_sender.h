@@ -10,6 +10,8 @@ class CommandSender
 public:
     virtual ~CommandSender() = default;
 
+    virtual bool is_connected() const = 0;
+
     // The gate of every control: warns "请先连接串口" when no port is open; otherwise writes the
     // frame and then logs its "[TX] " line. A failing write throws before the line is logged.
     virtual void send_cmd(const QString &cmd) = 0;

@@ -1,10 +1,7 @@
 #pragma once
 
 #include "console/command_sender.h"
-#include "link/controller_state.h"
-#include "link/reply_dispatcher.h"
-#include "link/reply_reassembler.h"
-#include "link/serial_link.h"
+#include "link/controller_link.h"
 
 #include <QObject>
 
@@ -12,9 +9,9 @@
 
 namespace lc::console {
 
-// The controller as the window reaches it, with no widget in it: the serial link, the gate every
-// command passes, and the receive path from each read to the controller state
-// (RX line -> reassembler -> typed reply -> dispatcher -> state).
+// The controller as the window reaches it, with no widget in it: the link, the gate every command
+// passes, and the traffic-log line of every frame sent and every read (the RX line comes before
+// the read's replies reach the state).
 class ControllerSession : public QObject, public CommandSender
 {
     Q_OBJECT
@@ -22,20 +19,21 @@ class ControllerSession : public QObject, public CommandSender
 public:
     explicit ControllerSession(std::unique_ptr<link::SerialLink> comm, QObject *parent = nullptr);
 
-    link::ControllerState &state() { return _state; }
+    link::ControllerState &state() { return _link.state(); }
+    link::ControllerLink &link() { return _link; }
 
     QStringList list_ports() const;
     link::ConnectResult connect(const QString &port, int baud);
     void disconnect();
-    bool is_connected() const;
+    bool is_connected() const override;
 
     void send_cmd(const QString &cmd) override;
     bool send_unlogged(const QString &cmd) override;
 
     // One read of the port, untrimmed: logged as an RX line, then reassembled.
-    void _handle_recv(const QString &data);
+    void _handle_recv(const QString &data) { _link.receive(data); }
     // Ends the hold an O or P reply may be under, as its timer does.
-    void flush_held_reply() { _reassembler.flush(); }
+    void flush_held_reply() { _link.flush_held_reply(); }
 
 signals:
     // A traffic-log line, ending in a newline.
@@ -44,10 +42,9 @@ signals:
     void not_connected();
 
 private:
-    std::unique_ptr<link::SerialLink> _comm;
-    link::ControllerState _state;
-    link::ReplyDispatcher _dispatcher{_state};
-    link::ReplyReassembler _reassembler;
+    void _log_read(const QString &data);
+
+    link::ControllerLink _link;
 };
 
 } // namespace lc::console

@@ -10,6 +10,7 @@
 class FakeSender final : public lc::console::CommandSender
 {
 public:
+    bool is_connected() const override { return open; }
     void send_cmd(const QString &cmd) override
     {
         if (!open) {

@@ -1,0 +1,54 @@
+#include "link/controller_link.h"
+
+#include "link/wire_codec.h"
+
+#include <QTimer>
+
+namespace lc::link {
+
+ControllerLink::ControllerLink(std::unique_ptr<SerialLink> comm, QObject *parent)
+    : QObject(parent), _comm(std::move(comm)),
+      _reassembler(
+          [this](const Reply &reply) {
+              _dispatcher._apply_response(reply);
+              emit replied(reply);
+          },
+          [this](int ms, std::function<void()> callback) { QTimer::singleShot(ms, this, std::move(callback)); })
+{
+    // The link reads on this thread already: each read goes straight down the receive path.
+    _comm->set_recv_callback([this](const QString &data) { receive(data); });
+}
+
+QStringList ControllerLink::list_ports() const
+{
+    return _comm->list_ports();
+}
+
+ConnectResult ControllerLink::connect(const QString &port, int baud)
+{
+    return _comm->connect(port, baud);
+}
+
+void ControllerLink::disconnect()
+{
+    _comm->disconnect();
+}
+
+bool ControllerLink::is_connected() const
+{
+    return _comm->is_connected();
+}
+
+bool ControllerLink::send(const QString &frame)
+{
+    return _comm->send(frame);
+}
+
+void ControllerLink::receive(const QString &data)
+{
+    emit received(data);
+    if (!strip_wire_space(data).isEmpty())
+        _reassembler.append(data);
+}
+
+} // namespace lc::link

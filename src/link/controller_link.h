@@ -1,0 +1,52 @@
+#pragma once
+
+#include "link/controller_state.h"
+#include "link/reply_dispatcher.h"
+#include "link/reply_reassembler.h"
+#include "link/serial_link.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace lc::link {
+
+// The controller as a program reaches it, with no widget in it: the serial link and the receive
+// path from each read to the controller state (reassembler -> typed reply -> dispatcher -> state).
+// The window adds its gate and traffic log on top; a command-line program uses it as it is.
+class ControllerLink : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ControllerLink(std::unique_ptr<SerialLink> comm, QObject *parent = nullptr);
+
+    ControllerState &state() { return _state; }
+
+    QStringList list_ports() const;
+    ConnectResult connect(const QString &port, int baud);
+    void disconnect();
+    bool is_connected() const;
+    // False when no port is open; throws SendError for a failing write.
+    bool send(const QString &frame);
+
+    // One read of the port, untrimmed: announced, then reassembled (a read of white space only
+    // holds no reply).
+    void receive(const QString &data);
+    // Ends the hold an O or P reply may be under, as its timer does.
+    void flush_held_reply() { _reassembler.flush(); }
+
+signals:
+    // Each read as it came, before any reply in it reaches the state.
+    void received(const QString &data);
+    // Each reply cut from the stream, after the state holds its values.
+    void replied(const lc::link::Reply &reply);
+
+private:
+    std::unique_ptr<SerialLink> _comm;
+    ControllerState _state;
+    ReplyDispatcher _dispatcher{_state};
+    ReplyReassembler _reassembler;
+};
+
+} // namespace lc::link
