@@ -6,14 +6,19 @@
 
 namespace lc::link {
 
+namespace {
+const QString NOT_OPEN = QStringLiteral("串口未打开");
+}
+
 ControllerLink::ControllerLink(std::unique_ptr<SerialLink> comm, QObject *parent)
-    : QObject(parent), _comm(std::move(comm)),
-      _reassembler(
-          [this](const Reply &reply) {
-              _dispatcher._apply_response(reply);
-              emit replied(reply);
-          },
-          [this](int ms, std::function<void()> callback) { QTimer::singleShot(ms, this, std::move(callback)); })
+    : QObject(parent), _comm(std::move(comm)), _reassembler(
+                                                   [this](const Reply &reply) {
+                                                       _dispatcher._apply_response(reply);
+                                                       emit replied(reply);
+                                                   },
+                                                   [this](int ms, std::function<void()> callback) {
+                                                       QTimer::singleShot(ms, this, std::move(callback));
+                                                   })
 {
     // The link reads on this thread already: each read goes straight down the receive path.
     _comm->set_recv_callback([this](const QString &data) { receive(data); });
@@ -42,6 +47,17 @@ bool ControllerLink::is_connected() const
 bool ControllerLink::send(const QString &frame)
 {
     return _comm->send(frame);
+}
+
+std::optional<QString> ControllerLink::try_send(const QString &frame)
+{
+    try {
+        if (!send(frame))
+            return NOT_OPEN;
+    } catch (const SendError &failure) {
+        return QString::fromUtf8(failure.what());
+    }
+    return std::nullopt;
 }
 
 void ControllerLink::receive(const QString &data)

@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 namespace lc::link {
 
@@ -29,6 +30,8 @@ public:
     bool is_connected() const;
     // False when no port is open; throws SendError for a failing write.
     bool send(const QString &frame);
+    // The same, giving the reason a frame could not be sent instead.
+    std::optional<QString> try_send(const QString &frame);
 
     // One read of the port, untrimmed: announced, then reassembled (a read of white space only
     // holds no reply).

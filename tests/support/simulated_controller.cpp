@@ -38,3 +38,9 @@ QStringList SimulatedController::new_frames()
     QStringList frames = QString::fromLatin1(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return frames;
 }
+
+void SimulatedController::kill()
+{
+    _process.kill();
+    _process.waitForFinished(3000);
+}

@@ -17,6 +17,8 @@ public:
     int seed() const { return _seed; }
     // Frames received since the last call, one per entry.
     QStringList new_frames();
+    // Ends the simulator at once, as a controller that loses power: its port goes away.
+    void kill();
 
 private:
     QTemporaryDir _dir;

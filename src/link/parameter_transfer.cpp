@@ -1,0 +1,165 @@
+#include "link/parameter_transfer.h"
+
+#include "link/controller_state.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace lc::link {
+
+const QString ParameterTransfer::SAVE_FRAME = QStringLiteral("SU0000#");
+
+ParameterTransfer::ParameterTransfer(ControllerState &state, FrameSender send, QObject *parent)
+    : QObject(parent), _state(state), _send(std::move(send))
+{
+    _timeout.setSingleShot(true);
+    _timeout.setInterval(ANSWER_TIMEOUT_MS);
+    // The next frame goes out from the event loop, never from inside the signal that answered the
+    // last one.
+    _kick.setSingleShot(true);
+    _kick.setInterval(0);
+    connect(&_timeout, &QTimer::timeout, this, [this] { finish_step(); });
+    connect(&_kick, &QTimer::timeout, this, [this] { send_next(); });
+    connect(&_state, &ControllerState::channel_reported, this,
+            [this](QChar func, int channel) { on_reported(func, channel); });
+    connect(&_state, &ControllerState::global_reported, this, [this](QChar func) { on_reported(func, -1); });
+}
+
+QStringList ParameterTransfer::read_frames() const
+{
+    // A controller with fewer channels refuses a frame that names one it lacks.
+    const qint64 count =
+        std::clamp<qint64>(_state.global_value(u'Z').value_or(CHANNEL_COUNT), 1, CHANNEL_COUNT);
+    const QString letters = ALL_CHANNELS.left(count);
+    QStringList frames{frame_global_read(u'Z')};
+    for (const QChar func : ControllerState::CHANNEL_FUNCS) {
+        if (func != u'Q')
+            frames.append(frame_channel_read(func, letters));
+    }
+    frames.append(frame_global_read(u'F'));
+    return frames;
+}
+
+void ParameterTransfer::read_all()
+{
+    if (busy())
+        return;
+    _read = {};
+    QList<Step> steps;
+    for (const QString &frame : read_frames())
+        steps.append({frame, answers_to(frame)});
+    start(Job::Read, std::move(steps));
+}
+
+void ParameterTransfer::write(const ParameterSet &file, bool save_after)
+{
+    if (busy())
+        return;
+    _file = file;
+    _save_after = save_after;
+    _read = {};
+    _write = {};
+    QList<Step> steps;
+    for (const QString &frame : write_frames(file, _state))
+        steps.append({frame, answers_to(frame), true});
+    for (const QString &frame : read_frames())
+        steps.append({frame, answers_to(frame)});
+    start(Job::Write, std::move(steps));
+}
+
+void ParameterTransfer::stop(const QString &reason)
+{
+    if (busy())
+        finish(reason);
+}
+
+QList<ParameterTransfer::Answer> ParameterTransfer::answers_to(const QString &frame)
+{
+    // "S" + function + body + "#": a body of digits or none is a whole-controller value, otherwise
+    // its channel letters name the values asked for.
+    const QChar func = frame.at(1);
+    const QStringView body = QStringView(frame).sliced(2, frame.size() - 3);
+    if (body.isEmpty() || body.front().isDigit())
+        return {{func, -1}};
+    QList<Answer> answers;
+    for (const QChar c : body) {
+        const int channel = channel_index(c);
+        if (channel >= 0)
+            answers.append({func, channel});
+    }
+    return answers;
+}
+
+void ParameterTransfer::start(Job job, QList<Step> steps)
+{
+    _job = job;
+    _steps = std::move(steps);
+    _next = 0;
+    _current.reset();
+    _kick.start();
+}
+
+void ParameterTransfer::send_next()
+{
+    if (_next == _steps.size()) {
+        finish(std::nullopt);
+        return;
+    }
+    const Step &step = _steps.at(_next);
+    if (const std::optional<QString> error = _send(step.frame)) {
+        finish(error);
+        return;
+    }
+    ++_next;
+    if (step.writes)
+        _write.written.append(step.frame);
+    _current = {step, step.awaited};
+    _timeout.start();
+}
+
+void ParameterTransfer::on_reported(QChar func, int channel)
+{
+    if (!_current || !_current->missing.removeOne(Answer{func, channel}))
+        return;
+    if (_current->missing.isEmpty())
+        finish_step();
+}
+
+void ParameterTransfer::finish_step()
+{
+    const Pending pending = *_current;
+    _current.reset();
+    _timeout.stop();
+    if (!pending.step.writes)
+        _read.values_read += int(pending.step.awaited.size() - pending.missing.size());
+    if (!pending.missing.isEmpty())
+        (pending.step.writes ? _write.silent : _read.silent).append(pending.step.frame);
+    _kick.start(); // before the signal, so that a handler that stops the transfer has the last word
+    emit progress(int(_next), int(_steps.size()));
+}
+
+void ParameterTransfer::finish(std::optional<QString> failure)
+{
+    _timeout.stop();
+    _kick.stop();
+    _current.reset();
+    for (qsizetype i = _next; i < _steps.size(); ++i)
+        (_steps.at(i).writes ? _write.unwritten : _read.unsent).append(_steps.at(i).frame);
+    _read.failure = failure;
+    const Job job = std::exchange(_job, Job::Idle);
+    if (job == Job::Read) {
+        emit read_finished(_read);
+        return;
+    }
+    if (!failure && _save_after) {
+        failure = _send(SAVE_FRAME);
+        _write.saved = !failure;
+    }
+    _write.failure = failure;
+    _write.read_back = _read;
+    if (!failure)
+        _write.verdicts = compare(_file, _state);
+    emit write_finished(_write);
+}
+
+} // namespace lc::link

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "link/parameter_set.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+namespace lc::link {
+
+class ControllerState;
+
+// How a read of every parameter went. A frame is answered when the state has received every value
+// it asks for; a controller that does not know a function stays silent, so a frame without its
+// answer after the time-out is listed and the read goes on.
+struct ReadReport
+{
+    int values_read = 0;
+    QStringList silent;             // frames not answered in time
+    QStringList unsent;             // frames never sent because the transfer stopped
+    std::optional<QString> failure; // why the transfer stopped early
+};
+
+// How writing a parameter file went: the frames sent, the read-back and each parameter's verdict.
+struct WriteReport
+{
+    QStringList written;   // sent, in order (a frame sent just before a failure counts)
+    QStringList unwritten; // never sent
+    QStringList silent;    // sent, but not answered in time
+    std::optional<QString> failure;
+    ReadReport read_back; // empty when the write stopped
+    // The file against what the controller reported after the write: `differs` marks a mismatch,
+    // such as a value the controller clamped.
+    QList<Difference> verdicts;
+    bool saved = false; // the save frame went out
+};
+
+// Reads every parameter of a controller, and writes a parameter file to it and reads it back,
+// one frame at a time: each frame waits for its answer (or the time-out) before the next goes out,
+// so the controller's input buffer never overflows. Window-free: the values arrive in the state
+// through whatever receive path the owner runs, and frames leave through the owner's sender.
+class ParameterTransfer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Sends one frame; gives the reason when it could not be sent.
+    using FrameSender = std::function<std::optional<QString>(const QString &frame)>;
+
+    static constexpr int ANSWER_TIMEOUT_MS = 500;
+    static const QString SAVE_FRAME; // "SU0000#"
+
+    ParameterTransfer(ControllerState &state, FrameSender send, QObject *parent = nullptr);
+
+    bool busy() const { return _job != Job::Idle; }
+
+    // The frames a read of everything sends: the channel count, every per-channel value the
+    // controller can report except the current samples, then the fan.
+    QStringList read_frames() const;
+
+    // Both do nothing while a transfer runs; the outcome comes as read_finished/write_finished,
+    // never before the call returns.
+    void read_all();
+    void write(const ParameterSet &file, bool save_after);
+    // Ends a running transfer at once (the port closed, say): nothing more is sent.
+    void stop(const QString &reason);
+
+signals:
+    void progress(int done, int total);
+    void read_finished(const lc::link::ReadReport &report);
+    void write_finished(const lc::link::WriteReport &report);
+
+private:
+    enum class Job { Idle, Read, Write };
+    // What the state must receive for a frame to count as answered: a function and channel, or
+    // the function alone (channel -1) for a whole-controller value.
+    struct Answer
+    {
+        QChar func;
+        int channel;
+        friend bool operator==(const Answer &, const Answer &) = default;
+    };
+    struct Step
+    {
+        QString frame;
+        QList<Answer> awaited;
+        bool writes = false;
+    };
+    // The frame sent last and the answers it still waits for.
+    struct Pending
+    {
+        Step step;
+        QList<Answer> missing;
+    };
+
+    static QList<Answer> answers_to(const QString &frame);
+    void start(Job job, QList<Step> steps);
+    void send_next();
+    void on_reported(QChar func, int channel);
+    // The frame is answered, or its time is up.
+    void finish_step();
+    void finish(std::optional<QString> failure);
+
+    ControllerState &_state;
+    FrameSender _send;
+    QTimer _timeout;
+    QTimer _kick;
+    Job _job = Job::Idle;
+    QList<Step> _steps;
+    qsizetype _next = 0;
+    std::optional<Pending> _current;
+    ParameterSet _file;
+    bool _save_after = false;
+    ReadReport _read;
+    WriteReport _write;
+};
+
+} // namespace lc::link
