@@ -19,6 +19,8 @@ public:
     // The chosen path, or an empty text when the operator cancels.
     virtual QString save_file_name(QWidget *parent, const QString &title, const QString &proposed_name,
                                    const QString &filters, const QString &default_suffix) = 0;
+    // The chosen existing file, or an empty text when the operator cancels.
+    virtual QString open_file_name(QWidget *parent, const QString &title, const QString &filters) = 0;
     // Hands a file to the program the system associates with its type; returns an empty text on
     // success, otherwise the system's reason.
     virtual QString open_with_system(const QString &path) = 0;

@@ -10,6 +10,7 @@
 #include "console/doc_window.h"
 #include "console/guarded_slot.h"
 #include "console/log_pane.h"
+#include "console/parameter_set_panel.h"
 #include "console/look.h"
 #include "console/serial_config_row.h"
 #include "console/texts.h"
@@ -87,6 +88,11 @@ QWidget *LightControllerApp::_build_status_bar()
     _status_label = plain_label(texts::STATUS_CLOSED, ui_font(9), nullptr, bar);
     _status_label->setAccessibleName(texts::STATUS_NAME);
     row->addWidget(_status_label);
+    row->addSpacing(24);
+    // Progress and results of the parameter-set tab, beside the connection state.
+    _message_label = plain_label(QString(), ui_font(9), nullptr, bar);
+    _message_label->setAccessibleName(texts::MESSAGE_NAME);
+    row->addWidget(_message_label);
     row->addWidget(new notices::NoticeTicker(bar, app_dir(), ui_font(9)), 1);
     return bar;
 }
@@ -134,6 +140,9 @@ QWidget *LightControllerApp::_build_bottom_halves(QWidget *parent)
     (new QVBoxLayout(adv_frame))->addWidget(adv);
     connect(adv, &AdvancedPanel::read_all_brightness_requested, _command_bar,
             guarded(_command_bar, &CommandBar::read_all_brightness));
+    _parameters = new ParameterSetPanel(*_session, _session->state(), _dialogs, adv);
+    adv->addTab(_parameters, texts::PARAMETERS_TAB);
+    connect(_parameters, &ParameterSetPanel::status_message, _message_label, &QLabel::setText);
     _log_pane = new LogPane(_dialogs, halves);
     // Ignored horizontal size hints and equal stretch keep the two halves equal at every width,
     // whatever their contents ask for.
@@ -154,6 +163,7 @@ void LightControllerApp::_toggle_conn()
     if (_session->is_connected()) {
         _session->disconnect();
         monitor->stop_auto();
+        _parameters->connection_closed();
         _show_closed();
         _log_pane->_log(texts::LOG_DISCONNECTED + QLatin1Char('\n'));
         return;
@@ -217,6 +227,11 @@ QString LightControllerApp::log_text() const
 QString LightControllerApp::status_text() const
 {
     return _status_label->text();
+}
+
+QString LightControllerApp::message_text() const
+{
+    return _message_label->text();
 }
 
 } // namespace lc::console

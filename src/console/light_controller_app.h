@@ -19,6 +19,7 @@ class CurrentMonitorPanel;
 class Dialogs;
 class DocWindow;
 class LogPane;
+class ParameterSetPanel;
 class SerialConfigRow;
 class WheelScroller;
 
@@ -47,6 +48,8 @@ public:
 
     QString log_text() const;
     QString status_text() const;
+    // The last progress or result message of the status bar.
+    QString message_text() const;
 
 private:
     QWidget *_build_status_bar();
@@ -63,6 +66,8 @@ private:
     CommandBar *_command_bar = nullptr;
     CurrentMonitorPanel *monitor = nullptr;
     QLabel *_status_label = nullptr;
+    QLabel *_message_label = nullptr;
+    ParameterSetPanel *_parameters = nullptr;
     WheelScroller *_wheel = nullptr;
     QPointer<DocWindow> _help_win;
     QPointer<DocWindow> _proto_win;

@@ -19,6 +19,7 @@ inline constexpr const char *BLUE = "#2196F3";   // brightness number, current a
 inline constexpr const char *GREY = "#9E9E9E";   // fan stopped, current at zero or not read
 inline constexpr const char *NOTE = "#757575";   // notes and the sample read-outs
 inline constexpr const char *ORANGE = "#FF9800"; // values not known yet, trigger level
+inline constexpr const char *DIFFERS = "#FFE0B2"; // rows where a parameter file and the controller differ
 inline constexpr const char *LOG_BACKGROUND = "#1E1E1E";
 inline constexpr const char *LOG_TEXT = "#D4D4D4";
 } // namespace colours

@@ -43,6 +43,11 @@ QString MessageBoxDialogs::save_file_name(QWidget *parent, const QString &title,
     return dialog.selectedFiles().constFirst();
 }
 
+QString MessageBoxDialogs::open_file_name(QWidget *parent, const QString &title, const QString &filters)
+{
+    return QFileDialog::getOpenFileName(parent, title, QString(), filters);
+}
+
 QString MessageBoxDialogs::open_with_system(const QString &path)
 {
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))

@@ -13,6 +13,7 @@ public:
     void information(QWidget *parent, const QString &title, const QString &text) override;
     QString save_file_name(QWidget *parent, const QString &title, const QString &proposed_name,
                            const QString &filters, const QString &default_suffix) override;
+    QString open_file_name(QWidget *parent, const QString &title, const QString &filters) override;
     QString open_with_system(const QString &path) override;
 };
 

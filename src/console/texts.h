@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The window's own texts, kept together so each is changed in one place.
 namespace lc::console::texts {
@@ -21,6 +22,7 @@ inline const QString BAUD_NAME = QStringLiteral("波特率");
 inline const QString STATUS_CLOSED = QStringLiteral("未连接");
 inline const QString STATUS_OPEN = QStringLiteral("已连接: ");
 inline const QString STATUS_NAME = QStringLiteral("连接状态");
+inline const QString MESSAGE_NAME = QStringLiteral("状态消息");
 
 inline const QString CHANNELS_GROUP = QStringLiteral("光源通道控制");
 inline const QString QUICK_GROUP = QStringLiteral("快捷操作");
@@ -64,6 +66,50 @@ inline const QString COMMAND_LABEL = QStringLiteral("命令:");
 inline const QString COMMAND_NAME = QStringLiteral("手动命令");
 inline const QString SEND = QStringLiteral("发送");
 inline const QString DEFAULT_MANUAL_COMMAND = QStringLiteral("SLABCD#");
+
+inline const QString PARAMETERS_TAB = QStringLiteral("参数集");
+inline const QString READ_ALL_PARAMETERS = QStringLiteral("读取全部参数");
+inline const QString SAVE_PARAMETERS = QStringLiteral("保存参数…");
+inline const QString LOAD_PARAMETERS = QStringLiteral("载入参数…");
+inline const QString WRITE_PARAMETERS = QStringLiteral("写入控制器");
+inline const QString SAVE_AFTER_WRITE = QStringLiteral("写入后保存");
+inline const QString PARAMETER_FILE_NAME = QStringLiteral("参数文件");
+inline const QString NO_PARAMETER_FILE = QStringLiteral("参数文件: 未载入");
+inline const QString PARAMETER_FILE_SHOWN = QStringLiteral("参数文件: %1");
+inline const QString COMPARISON_NAME = QStringLiteral("参数对比");
+inline const QStringList COMPARISON_HEADERS = {QStringLiteral("通道"), QStringLiteral("参数"),
+                                               QStringLiteral("控制器"), QStringLiteral("文件"),
+                                               QStringLiteral("结果")};
+inline const QString FAN_ROW = QStringLiteral("风扇");
+inline const QString SWITCH_ROW = QStringLiteral("开关");
+inline const QString ROW_SAME = QStringLiteral("相同");
+inline const QString ROW_DIFFERS = QStringLiteral("不同");
+inline const QString ROW_VERIFIED = QStringLiteral("已核对");
+inline const QString ROW_MISMATCH = QStringLiteral("不一致");
+inline const QString PARAMETERS_TITLE = QStringLiteral("参数集");
+inline const QString PARAMETER_FILTERS = QStringLiteral("参数文件 (*.json);;所有文件 (*.*)");
+inline const QString PARAMETER_SUFFIX = QStringLiteral("json");
+inline const QString PROPOSED_PARAMETER_FILE = QStringLiteral("光源参数.json");
+inline const QString SAVE_PARAMETERS_TITLE = QStringLiteral("保存参数");
+inline const QString LOAD_PARAMETERS_TITLE = QStringLiteral("载入参数");
+inline const QString NOTHING_TO_SAVE = QStringLiteral("控制器还没有报告任何参数, 请先读取全部参数");
+inline const QString NO_FILE_LOADED = QStringLiteral("请先载入参数文件");
+inline const QString FILE_REFUSED = QStringLiteral("参数文件被拒绝, 没有发送任何内容:");
+inline const QString PORT_CLOSED = QStringLiteral("串口已断开");
+inline const QString READING_PROGRESS = QStringLiteral("正在读取参数 %1/%2");
+inline const QString WRITING_PROGRESS = QStringLiteral("正在写入并核对 %1/%2");
+inline const QString READ_DONE = QStringLiteral("已读取 %1 项");
+inline const QString SILENT_FRAMES = QStringLiteral("; 未应答: %1");
+inline const QString READ_STOPPED = QStringLiteral("; 读取中断: %1");
+inline const QString PARAMETERS_SAVED = QStringLiteral("参数已保存: %1");
+inline const QString PARAMETERS_LOADED = QStringLiteral("已载入 %1 项, %2 项与控制器不同");
+inline const QString WRITE_DONE = QStringLiteral("已写入 %1 帧; 核对: %2 项一致, %3 项不一致");
+inline const QString WRITE_SAVED = QStringLiteral("; 已保存");
+inline const QString WRITE_STOPPED = QStringLiteral("写入中断: %1");
+inline const QString WRITE_STOPPED_TITLE = QStringLiteral("写入中断");
+inline const QString WRITTEN_FRAMES = QStringLiteral("已写入: %1");
+inline const QString UNWRITTEN_FRAMES = QStringLiteral("未写入: %1");
+inline const QString NO_FRAMES = QStringLiteral("(无)");
 
 inline const QString CRASH_TITLE = QStringLiteral("上位机异常退出");
 inline const QString CRASH_LOG_NAME = QStringLiteral("光源控制器上位机.error.log");

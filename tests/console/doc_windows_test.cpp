@@ -47,6 +47,7 @@ public:
     {
         return {};
     }
+    QString open_file_name(QWidget *, const QString &, const QString &) override { return {}; }
     QString open_with_system(const QString &path) override
     {
         opened.append(path);

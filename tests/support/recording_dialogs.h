@@ -6,7 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
-// Records every box instead of showing it; the save dialog answers with save_answer.
+// Records every box instead of showing it; the file dialogs answer with save_answer and
+// open_file_answer.
 class RecordingDialogs final : public lc::console::Dialogs
 {
 public:
@@ -35,6 +36,11 @@ public:
         save_requests.append({title, proposed_name, filters, default_suffix});
         return save_answer;
     }
+    QString open_file_name(QWidget *, const QString &title, const QString &filters) override
+    {
+        open_requests.append({title, filters});
+        return open_file_answer;
+    }
     QString open_with_system(const QString &path) override
     {
         opened.append(path);
@@ -44,6 +50,8 @@ public:
     QVector<Box> boxes;
     QVector<QStringList> save_requests;
     QString save_answer;
+    QVector<QStringList> open_requests;
+    QString open_file_answer;
     QStringList opened;
     QString open_answer;
 };

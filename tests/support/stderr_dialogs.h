@@ -24,6 +24,11 @@ public:
         print("save", title, proposed_name);
         return {};
     }
+    QString open_file_name(QWidget *, const QString &title, const QString &) override
+    {
+        print("open file", title, {});
+        return {};
+    }
     QString open_with_system(const QString &path) override
     {
         print("open", QStringLiteral("open"), path);

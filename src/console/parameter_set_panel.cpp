@@ -1,0 +1,294 @@
+#include "console/parameter_set_panel.h"
+
+#include "console/command_sender.h"
+#include "console/dialogs.h"
+#include "console/guarded_slot.h"
+#include "console/look.h"
+#include "console/panel_texts.h"
+#include "console/texts.h"
+#include "link/controller_state.h"
+#include "link/wire_codec.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace lc::console {
+
+namespace {
+
+namespace txt = panel_texts;
+
+// The file's member name beside the name the notebook gives the parameter.
+QString parameter_label(const QString &key)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("brightness"), txt::BRIGHTNESS_NAME},
+        {QStringLiteral("switch"), texts::SWITCH_ROW},
+        {QStringLiteral("mode"), txt::MODE_NAME},
+        {QStringLiteral("debounce_ms"), txt::HEAD_DEBOUNCE},
+        {QStringLiteral("delay_ms"), txt::HEAD_TRIGGER_DELAY},
+        {QStringLiteral("trigger_invert"), txt::HEAD_LEVEL_INVERT},
+        {QStringLiteral("output_invert"), txt::HEAD_OUTPUT_INVERT},
+        {QStringLiteral("source"), txt::HEAD_IO_SOURCE},
+        {QStringLiteral("on_time_us"), txt::HEAD_DURATION},
+        {QStringLiteral("off_time_us"), txt::HEAD_TIMER_DELAY},
+        {QStringLiteral("burst_count"), txt::HEAD_COUNT},
+        {QStringLiteral("burst_source"), txt::HEAD_BURST_SOURCE},
+        {QStringLiteral("edge"), txt::HEAD_EDGE},
+        {QStringLiteral("fan"), txt::FAN},
+    };
+    return names.value(key) + QStringLiteral(" (") + key + QLatin1Char(')');
+}
+
+QString channel_text(std::optional<int> channel)
+{
+    if (!channel)
+        return texts::FAN_ROW;
+    return txt::ROW_LABEL.arg(*channel + 1).arg(link::channel_letter(*channel));
+}
+
+QString frame_list(const QStringList &frames)
+{
+    return frames.isEmpty() ? texts::NO_FRAMES : frames.join(QLatin1Char(' '));
+}
+
+QString problem_lines(const QList<link::Problem> &problems)
+{
+    QStringList lines;
+    for (const link::Problem &problem : problems)
+        lines.append(problem.field.isEmpty() ? problem.reason
+                                             : problem.field + QStringLiteral(": ") + problem.reason);
+    return lines.join(QLatin1Char('\n'));
+}
+
+qsizetype count_differing(const QList<link::Difference> &rows)
+{
+    return std::count_if(rows.cbegin(), rows.cend(), [](const link::Difference &row) { return row.differs; });
+}
+
+} // namespace
+
+ParameterSetPanel::ParameterSetPanel(CommandSender &sender, link::ControllerState &state, Dialogs &dialogs,
+                                     QWidget *parent)
+    : QWidget(parent), _sender(sender), _state(state), _dialogs(dialogs),
+      _transfer(state, [this](const QString &frame) { return _send(frame); })
+{
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(_build_buttons());
+    lbl_file = plain_label(texts::NO_PARAMETER_FILE, ui_font(9), colours::NOTE, this);
+    lbl_file->setAccessibleName(texts::PARAMETER_FILE_NAME);
+    column->addWidget(lbl_file);
+    _table = new QTableWidget(0, int(texts::COMPARISON_HEADERS.size()), this);
+    _table->setAccessibleName(texts::COMPARISON_NAME);
+    _table->setHorizontalHeaderLabels(texts::COMPARISON_HEADERS);
+    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    _table->verticalHeader()->hide();
+    _table->verticalHeader()->setDefaultSectionSize(_table->fontMetrics().height() + 6);
+    _table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    _table->horizontalHeader()->setStretchLastSection(true);
+    column->addWidget(_table, 1);
+
+    connect(&_transfer, &link::ParameterTransfer::progress, this,
+            guarded([this](int done, int total) { _show_progress(done, total); }));
+    connect(&_transfer, &link::ParameterTransfer::read_finished, this,
+            guarded([this](const link::ReadReport &report) { _read_finished(report); }));
+    connect(&_transfer, &link::ParameterTransfer::write_finished, this,
+            guarded([this](const link::WriteReport &report) { _write_finished(report); }));
+}
+
+QWidget *ParameterSetPanel::_build_buttons()
+{
+    auto *row_widget = new QWidget(this);
+    auto *row = new QHBoxLayout(row_widget);
+    row->setContentsMargins(0, 0, 0, 0);
+    const auto add = [&](const QString &text, void (ParameterSetPanel::*action)()) {
+        auto *button = new QPushButton(text, row_widget);
+        connect(button, &QPushButton::clicked, this, guarded(this, action));
+        row->addWidget(button);
+        _buttons.append(button);
+        return button;
+    };
+    add(texts::READ_ALL_PARAMETERS, &ParameterSetPanel::_read_all);
+    add(texts::SAVE_PARAMETERS, &ParameterSetPanel::_save);
+    add(texts::LOAD_PARAMETERS, &ParameterSetPanel::_load);
+    add(texts::WRITE_PARAMETERS, &ParameterSetPanel::_write);
+    var_save_after = new QCheckBox(texts::SAVE_AFTER_WRITE, row_widget);
+    row->addWidget(var_save_after);
+    row->addStretch(1);
+    return row_widget;
+}
+
+void ParameterSetPanel::connection_closed()
+{
+    _transfer.stop(texts::PORT_CLOSED);
+}
+
+void ParameterSetPanel::_read_all()
+{
+    if (!_check_connected())
+        return;
+    _set_busy(true);
+    _progress_text = texts::READING_PROGRESS;
+    _transfer.read_all();
+}
+
+void ParameterSetPanel::_save()
+{
+    const link::ParameterSet set = link::from_state(_state);
+    if (set == link::ParameterSet{}) {
+        _dialogs.warning(this, texts::SAVE_PARAMETERS_TITLE, texts::NOTHING_TO_SAVE);
+        return;
+    }
+    const QString path =
+        _dialogs.save_file_name(this, texts::SAVE_PARAMETERS_TITLE, texts::PROPOSED_PARAMETER_FILE,
+                                texts::PARAMETER_FILTERS, texts::PARAMETER_SUFFIX);
+    if (path.isEmpty())
+        return;
+    if (const std::optional<QString> failure =
+            link::save_parameter_set(path, set, QString(), QDateTime::currentDateTime())) {
+        _dialogs.error(this, texts::SAVE_FAILED_TITLE, texts::SAVE_FAILED + QLatin1Char('\n') + *failure);
+        return;
+    }
+    emit status_message(texts::PARAMETERS_SAVED.arg(path));
+}
+
+void ParameterSetPanel::_load()
+{
+    const QString path =
+        _dialogs.open_file_name(this, texts::LOAD_PARAMETERS_TITLE, texts::PARAMETER_FILTERS);
+    if (path.isEmpty())
+        return;
+    link::ParseResult result = link::load_parameter_set(path);
+    // A controller whose channel count is not known yet is checked again before writing.
+    if (const std::optional<qint64> count = _state.global_value(u'Z'); result.file && count)
+        result.problems +=
+            link::problems_against_controller(result.file->set, result.file->channel_count, count);
+    if (!result.problems.isEmpty()) {
+        _dialogs.warning(this, texts::LOAD_PARAMETERS_TITLE,
+                         texts::FILE_REFUSED + QLatin1Char('\n') + path + QLatin1Char('\n') +
+                             problem_lines(result.problems));
+        return;
+    }
+    _file = std::move(result.file);
+    lbl_file->setText(texts::PARAMETER_FILE_SHOWN.arg(path));
+    const QList<link::Difference> rows = link::compare(_file->set, _state);
+    _show_rows(rows, false);
+    emit status_message(texts::PARAMETERS_LOADED.arg(rows.size()).arg(count_differing(rows)));
+}
+
+void ParameterSetPanel::_write()
+{
+    if (!_file) {
+        _dialogs.warning(this, texts::WRITE_PARAMETERS, texts::NO_FILE_LOADED);
+        return;
+    }
+    if (!_check_connected())
+        return;
+    const QList<link::Problem> problems =
+        link::problems_against_controller(_file->set, _file->channel_count, _state.global_value(u'Z'));
+    if (!problems.isEmpty()) {
+        _dialogs.warning(this, texts::WRITE_PARAMETERS,
+                         texts::FILE_REFUSED + QLatin1Char('\n') + problem_lines(problems));
+        return;
+    }
+    _set_busy(true);
+    _progress_text = texts::WRITING_PROGRESS;
+    _transfer.write(_file->set, var_save_after->isChecked());
+}
+
+bool ParameterSetPanel::_check_connected()
+{
+    if (_sender.is_connected())
+        return true;
+    _dialogs.warning(this, texts::WARNING_TITLE, texts::NOT_CONNECTED);
+    return false;
+}
+
+std::optional<QString> ParameterSetPanel::_send(const QString &frame)
+{
+    if (!_sender.is_connected())
+        return texts::PORT_CLOSED;
+    try {
+        _sender.send_cmd(frame);
+    } catch (const link::SendError &failure) {
+        return QString::fromUtf8(failure.what());
+    }
+    return std::nullopt;
+}
+
+void ParameterSetPanel::_show_progress(int done, int total)
+{
+    emit status_message(_progress_text.arg(done).arg(total));
+}
+
+void ParameterSetPanel::_read_finished(const link::ReadReport &report)
+{
+    _set_busy(false);
+    if (_file)
+        _show_rows(link::compare(_file->set, _state), false);
+    QString text = texts::READ_DONE.arg(report.values_read);
+    if (!report.silent.isEmpty())
+        text += texts::SILENT_FRAMES.arg(report.silent.join(QLatin1Char(' ')));
+    if (report.failure)
+        text += texts::READ_STOPPED.arg(*report.failure);
+    emit status_message(text);
+}
+
+void ParameterSetPanel::_write_finished(const link::WriteReport &report)
+{
+    _set_busy(false);
+    if (report.failure) {
+        _show_rows(link::compare(_file->set, _state), false);
+        const QString text = texts::WRITE_STOPPED.arg(*report.failure);
+        emit status_message(text);
+        _dialogs.error(this, texts::WRITE_STOPPED_TITLE,
+                       text + QLatin1Char('\n') + texts::WRITTEN_FRAMES.arg(frame_list(report.written)) +
+                           QLatin1Char('\n') + texts::UNWRITTEN_FRAMES.arg(frame_list(report.unwritten)));
+        return;
+    }
+    _show_rows(report.verdicts, true);
+    const qsizetype mismatched = count_differing(report.verdicts);
+    QString text =
+        texts::WRITE_DONE.arg(report.written.size()).arg(report.verdicts.size() - mismatched).arg(mismatched);
+    if (report.saved)
+        text += texts::WRITE_SAVED;
+    const QStringList silent = report.silent + report.read_back.silent;
+    if (!silent.isEmpty())
+        text += texts::SILENT_FRAMES.arg(silent.join(QLatin1Char(' ')));
+    emit status_message(text);
+}
+
+void ParameterSetPanel::_set_busy(bool busy)
+{
+    for (QPushButton *button : std::as_const(_buttons))
+        button->setEnabled(!busy);
+}
+
+void ParameterSetPanel::_show_rows(const QList<link::Difference> &rows, bool verified)
+{
+    _table->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const link::Difference &row = rows.at(r);
+        const QString &result = verified ? (row.differs ? texts::ROW_MISMATCH : texts::ROW_VERIFIED)
+                                         : (row.differs ? texts::ROW_DIFFERS : texts::ROW_SAME);
+        const QStringList cells{channel_text(row.channel), parameter_label(row.field), row.controller_value,
+                                row.file_value, result};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto *item = new QTableWidgetItem(cells.at(c));
+            if (row.differs)
+                item->setBackground(QColor(colours::DIFFERS));
+            _table->setItem(r, c, item);
+        }
+    }
+}
+
+} // namespace lc::console
