@@ -63,8 +63,11 @@ std::optional<QString> ControllerLink::try_send(const QString &frame)
 void ControllerLink::receive(const QString &data)
 {
     emit received(data);
-    if (!strip_wire_space(data).isEmpty())
-        _reassembler.append(data);
+    if (strip_wire_space(data).isEmpty())
+        return;
+    _reassembler.append(data);
+    for (const QString &error : _errors.take(data))
+        emit error_replied(error);
 }
 
 } // namespace lc::link

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/controller_state.h"
+#include "link/error_reply_scanner.h"
 #include "link/reply_dispatcher.h"
 #include "link/reply_reassembler.h"
 #include "link/serial_link.h"
@@ -32,6 +33,10 @@ public:
     bool send(const QString &frame);
     // The same, giving the reason a frame could not be sent instead.
     std::optional<QString> try_send(const QString &frame);
+    // Why the open port stopped working, once it has.
+    std::optional<QString> failure() const { return _comm->failure(); }
+    // Waits at most this long until every frame sent has left the port's buffer.
+    void wait_written(int timeout_ms) { _comm->wait_written(timeout_ms); }
 
     // One read of the port, untrimmed: announced, then reassembled (a read of white space only
     // holds no reply).
@@ -44,12 +49,15 @@ signals:
     void received(const QString &data);
     // Each reply cut from the stream, after the state holds its values.
     void replied(const lc::link::Reply &reply);
+    // Each error reply ("LAXXXX", "LA0100BXXXX"), after the replies of the same read.
+    void error_replied(const QString &text);
 
 private:
     std::unique_ptr<SerialLink> _comm;
     ControllerState _state;
     ReplyDispatcher _dispatcher{_state};
     ReplyReassembler _reassembler;
+    ErrorReplyScanner _errors;
 };
 
 } // namespace lc::link

@@ -49,18 +49,8 @@ const QString NOT_READ = QStringLiteral("未读取");
 const QString CHANNEL_COUNT_KEY = QStringLiteral("channel_count");
 const QString CHANNELS_KEY = QStringLiteral("channels");
 
-enum class Kind { Number, Named, Flag };
-
-// How a function's value is spelled in the file. Named values are the index in `names`, which for W
-// matches the state's 0 = on and for F the wire's 0000 = off.
-struct Field
-{
-    QChar func;
-    QString key;
-    Kind kind;
-    qint64 max = 0;
-    QStringList names = {};
-};
+using Kind = FieldKind;
+using Field = ParameterField;
 
 // Built on first use: IO_SRC_NAMES and BURST_SRC_NAMES live in another translation unit.
 const std::vector<Field> &fields()
@@ -120,16 +110,6 @@ bool fits(const Field &field, qint64 value)
     return false;
 }
 
-// As the file writes it; a number the field cannot name is shown as the number.
-QString value_text(const Field &field, qint64 value)
-{
-    if (field.kind == Kind::Named)
-        return name_for(field.names, value).value_or(QString::number(value));
-    if (field.kind == Kind::Flag && fits(field, value))
-        return value == 1 ? QStringLiteral("true") : QStringLiteral("false");
-    return QString::number(value);
-}
-
 Json json_value(const Field &field, qint64 value)
 {
     switch (field.kind) {
@@ -141,11 +121,6 @@ Json json_value(const Field &field, qint64 value)
         return value == 1;
     }
     return nullptr;
-}
-
-QString wire_field(QChar func, qint64 value)
-{
-    return WIDE_FUNCS.contains(func) ? timer_field(value) : value_field(value);
 }
 
 // The fan counts as on for any non-zero report, so a file compares with the state in its own terms.
@@ -358,12 +333,31 @@ QString differing_groups(const ParameterSet &file, const ControllerState &state,
         if (found == file.channels[channel].cend() || (only && *found != *only))
             continue;
         if (reported(state, func, channel) != *found)
-            groups += channel_letter(channel) + wire_field(func, *found);
+            groups += channel_letter(channel) + parameter_wire_field(func, *found);
     }
     return groups;
 }
 
 } // namespace
+
+const std::vector<ParameterField> &parameter_fields()
+{
+    return fields();
+}
+
+QString parameter_value_text(const ParameterField &field, qint64 value)
+{
+    if (field.kind == Kind::Named)
+        return name_for(field.names, value).value_or(QString::number(value));
+    if (field.kind == Kind::Flag && fits(field, value))
+        return value == 1 ? QStringLiteral("true") : QStringLiteral("false");
+    return QString::number(value);
+}
+
+QString parameter_wire_field(QChar func, qint64 value)
+{
+    return WIDE_FUNCS.contains(func) ? timer_field(value) : value_field(value);
+}
 
 ParameterSet from_state(const ControllerState &state)
 {
@@ -476,8 +470,8 @@ QList<Difference> compare(const ParameterSet &file, const ControllerState &state
     const auto row = [&state](std::optional<int> channel, QChar func, qint64 file_value) {
         const Field &field = field_of(func);
         const std::optional<qint64> now = reported(state, func, channel.value_or(0));
-        return Difference{channel, field.key, now ? value_text(field, *now) : NOT_READ,
-                          value_text(field, file_value), now != file_value};
+        return Difference{channel, field.key, now ? parameter_value_text(field, *now) : NOT_READ,
+                          parameter_value_text(field, file_value), now != file_value};
     };
     QList<Difference> rows;
     if (file.fan)

@@ -55,6 +55,8 @@ public:
     ParameterTransfer(ControllerState &state, FrameSender send, QObject *parent = nullptr);
 
     bool busy() const { return _job != Job::Idle; }
+    // How long each frame waits for its answer; ANSWER_TIMEOUT_MS unless set.
+    void set_answer_timeout(int ms) { _timeout.setInterval(ms); }
 
     // The frames a read of everything sends: the channel count, every per-channel value the
     // controller can report except the current samples, then the fan.

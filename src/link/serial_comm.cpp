@@ -75,6 +75,13 @@ bool SerialComm::send(const QString &cmd)
     return true;
 }
 
+void SerialComm::wait_written(int timeout_ms)
+{
+    while (ser && !_failure && ser->isOpen() && ser->bytesToWrite() > 0 &&
+           ser->waitForBytesWritten(timeout_ms)) {
+    }
+}
+
 void SerialComm::set_recv_callback(RecvCallback callback)
 {
     recv_callback = std::move(callback);

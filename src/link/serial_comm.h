@@ -26,6 +26,8 @@ public:
     bool is_connected() const override;
     bool send(const QString &cmd) override;
     void set_recv_callback(RecvCallback callback) override;
+    std::optional<QString> failure() const override { return _failure; }
+    void wait_written(int timeout_ms) override;
 
 private:
     void _on_ready_read();

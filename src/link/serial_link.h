@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // The window's view of the serial link. The implementation that touches QSerialPort lives in a
 // separately loaded module, so the executable can report a missing serial library itself.
@@ -32,6 +33,12 @@ public:
     virtual bool send(const QString &cmd) = 0;
     // Set once, before the first connect; called with the decoded text of each read.
     virtual void set_recv_callback(RecvCallback callback) = 0;
+    // Why the open port stopped working, once it has; a window keeps showing the connection, a
+    // program that must end tells a lost port from a silent controller by it.
+    virtual std::optional<QString> failure() const { return std::nullopt; }
+    // Writes are buffered: a program about to end waits here, at most this long, until the frames
+    // it sent have left.
+    virtual void wait_written(int timeout_ms) { Q_UNUSED(timeout_ms); }
 };
 
 // Entry point exported by the serial module.

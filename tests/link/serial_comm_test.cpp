@@ -19,6 +19,7 @@ private slots:
     void connectToMissingPort_failsThenGoodPortWorks();
     void peerGone_staysConnectedUntilDisconnect();
     void peerGone_sendErrorGivesThePortsReason();
+    void peerGone_failureTellsWithoutASend();
 
 private:
     struct Connected
@@ -149,6 +150,19 @@ void SerialCommTest::peerGone_sendErrorGivesThePortsReason()
     QTRY_VERIFY_WITH_TIMEOUT(send_error(c).startsWith(failed_earlier), 3000);
     const QString message = send_error(c);
     QVERIFY2(!message.sliced(failed_earlier.size()).trimmed().isEmpty(), qPrintable(message));
+}
+
+void SerialCommTest::peerGone_failureTellsWithoutASend()
+{
+    Connected c;
+    open(c);
+    QCOMPARE(c.comm.failure(), std::nullopt);
+    c.pty.close_master();
+    // A program waiting for an answer learns that the port went away instead of timing out on it.
+    QTRY_VERIFY_WITH_TIMEOUT(c.comm.failure().has_value(), 3000);
+    QVERIFY(send_error(c).endsWith(*c.comm.failure()));
+    c.comm.disconnect();
+    QCOMPARE(c.comm.failure(), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(SerialCommTest)
