@@ -1,6 +1,7 @@
 #include "console/current_monitor_panel.h"
 
 #include "console/command_sender.h"
+#include "console/current_trend_chart.h"
 #include "console/guarded_slot.h"
 #include "console/look.h"
 #include "console/panel_texts.h"
@@ -8,10 +9,13 @@
 #include "link/controller_state.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace lc::console {
@@ -19,8 +23,23 @@ namespace lc::console {
 using namespace lc::link;
 namespace txt = panel_texts;
 
-CurrentMonitorPanel::CurrentMonitorPanel(CommandSender &sender, ControllerState &state, QWidget *parent)
-    : QGroupBox(txt::MONITOR_TITLE, parent), _sender(sender)
+namespace {
+
+// The refresh intervals an operator picks; the first is the default.
+struct RateChoice
+{
+    const char *text;
+    int ms;
+};
+
+constexpr RateChoice RATE_CHOICES[] = {
+    {"1 s", CurrentMonitorPanel::AUTO_MS}, {"500 ms", 500}, {"200 ms", 200}};
+
+} // namespace
+
+CurrentMonitorPanel::CurrentMonitorPanel(CommandSender &sender, ControllerState &state, Dialogs &dialogs,
+                                         QWidget *parent)
+    : QGroupBox(txt::MONITOR_TITLE, parent), _sender(sender), _dialogs(dialogs)
 {
     _auto_job.setSingleShot(true);
     _auto_job.setInterval(AUTO_MS);
@@ -29,6 +48,12 @@ CurrentMonitorPanel::CurrentMonitorPanel(CommandSender &sender, ControllerState 
     connect(&_auto_job, &QTimer::timeout, this, guarded(this, &CurrentMonitorPanel::_tick));
     new ReportBatch(
         state, QStringLiteral("Q"), {}, [this](QChar, int channel, qint64 mv) { set_mv(channel, mv); }, this);
+    // The history takes every sample as it comes; the read-outs show only the last of a frame.
+    connect(&state, &ControllerState::channel_reported, this,
+            guarded([this](QChar func, int channel, qint64 mv) {
+                if (func == u'Q')
+                    _record(channel, mv);
+            }));
 
     auto *column = new QVBoxLayout(this);
     auto *cell_row = new QHBoxLayout;
@@ -75,6 +100,7 @@ QWidget *CurrentMonitorPanel::_build_bar()
     var_auto = new QCheckBox(txt::AUTO_REFRESH, bar);
     var_auto->setAccessibleName(txt::AUTO_REFRESH);
     var_auto->setFont(ui_font(9));
+    QComboBox *combo_rate = _build_rate_selector(bar);
     QLabel *factor_label = plain_label(txt::FACTOR_LABEL, ui_font(9), nullptr, bar);
     var_k = new QLineEdit(txt::DEFAULT_FACTOR, bar);
     var_k->setAccessibleName(txt::FACTOR_NAME);
@@ -82,17 +108,39 @@ QWidget *CurrentMonitorPanel::_build_bar()
     set_width_chars(var_k, 8, WidthKind::Entry);
     auto *btn_recompute = new QPushButton(txt::RECOMPUTE, bar);
     set_width_chars(btn_recompute, 6, WidthKind::Button);
+    btn_trend = new QToolButton(bar);
+    btn_trend->setText(txt::TREND);
+    btn_trend->setAccessibleName(txt::TREND);
+    btn_trend->setFont(ui_font(9));
+    btn_trend->setCheckable(true);
+    btn_trend->setArrowType(Qt::RightArrow);
+    btn_trend->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     for (QWidget *widget : {static_cast<QWidget *>(btn_all), static_cast<QWidget *>(var_auto),
-                            static_cast<QWidget *>(factor_label), static_cast<QWidget *>(var_k),
-                            static_cast<QWidget *>(btn_recompute)})
+                            static_cast<QWidget *>(combo_rate), static_cast<QWidget *>(factor_label),
+                            static_cast<QWidget *>(var_k), static_cast<QWidget *>(btn_recompute)})
         row->addWidget(widget);
     row->addStretch(1);
+    row->addWidget(btn_trend);
 
     connect(btn_all, &QPushButton::clicked, this, guarded(this, &CurrentMonitorPanel::_read_all));
     // clicked is the operator's tick alone; stop_auto unticks without running the handler.
     connect(var_auto, &QCheckBox::clicked, this, guarded(this, &CurrentMonitorPanel::_toggle_auto));
-    connect(btn_recompute, &QPushButton::clicked, this, &CurrentMonitorPanel::_refresh_all);
+    connect(btn_recompute, &QPushButton::clicked, this, guarded(this, &CurrentMonitorPanel::_refresh_all));
+    connect(btn_trend, &QToolButton::clicked, this, guarded(this, &CurrentMonitorPanel::_toggle_trend));
     return bar;
+}
+
+QComboBox *CurrentMonitorPanel::_build_rate_selector(QWidget *bar)
+{
+    auto *combo = new QComboBox(bar);
+    combo->setAccessibleName(txt::REFRESH_RATE_NAME);
+    combo->setFont(ui_font(9));
+    for (const RateChoice &choice : RATE_CHOICES)
+        combo->addItem(QString::fromLatin1(choice.text), choice.ms);
+    // A new interval restarts a pending step, so the next reading comes at the new pace.
+    connect(combo, &QComboBox::currentIndexChanged, this,
+            guarded([this, combo] { _auto_job.setInterval(combo->currentData().toInt()); }));
+    return combo;
 }
 
 void CurrentMonitorPanel::set_mv(int idx, qint64 mv)
@@ -151,14 +199,13 @@ void CurrentMonitorPanel::_refresh(int idx)
     const qint64 mv = *current_mv[idx];
     const Cell &cell = cells[idx];
     show_if_changed(cell.mv, txt::SAMPLED_MV.arg(mv));
-    bool valid = false;
-    const double factor = var_k->text().trimmed().toDouble(&valid);
-    if (!valid) {
+    const std::optional<double> factor = _factor();
+    if (!factor) {
         show_if_changed(cell.ma, txt::FACTOR_INVALID);
         set_text_colour(cell.ma, colours::RED);
         return;
     }
-    show_if_changed(cell.ma, QString::number(double(mv) * factor, 'f', 1) + txt::MA_SUFFIX);
+    show_if_changed(cell.ma, QString::number(double(mv) * *factor, 'f', 1) + txt::MA_SUFFIX);
     // The colour follows the raw reading: a zero factor on a live channel still shows it live.
     set_text_colour(cell.ma, mv > 0 ? colours::BLUE : colours::GREY);
 }
@@ -169,6 +216,48 @@ void CurrentMonitorPanel::_refresh_all()
         if (current_mv[idx])
             _refresh(idx);
     }
+    _apply_factor();
+}
+
+std::optional<double> CurrentMonitorPanel::_factor() const
+{
+    bool valid = false;
+    const double factor = var_k->text().trimmed().toDouble(&valid);
+    return valid ? std::optional(factor) : std::nullopt;
+}
+
+void CurrentMonitorPanel::_record(int idx, qint64 mv)
+{
+    _apply_factor();
+    _history.add(idx, mv, QDateTime::currentMSecsSinceEpoch());
+    if (_trend)
+        _trend->history_changed();
+}
+
+// The trend takes the factor when the read-outs do, on a reading or "重算": it re-scales the whole
+// history, so the chart and the export always agree with the cells.
+void CurrentMonitorPanel::_apply_factor()
+{
+    const std::optional<double> factor = _factor();
+    if (factor == _history.factor())
+        return;
+    _history.set_factor(factor);
+    if (_trend)
+        _trend->history_changed();
+}
+
+void CurrentMonitorPanel::_toggle_trend()
+{
+    const bool open = btn_trend->isChecked();
+    btn_trend->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    if (open && !_trend) {
+        // Built when first opened: a window that never shows the chart starts and runs without it.
+        _trend = new CurrentTrendChart(_history, _dialogs, this);
+        compact_layouts(_trend);
+        layout()->addWidget(_trend);
+    }
+    if (_trend)
+        _trend->setVisible(open);
 }
 
 } // namespace lc::console

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/current_history.h"
 #include "link/protocol.h"
 
 #include <QGroupBox>
@@ -9,8 +10,10 @@
 #include <optional>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 
 namespace lc::link {
 class ControllerState;
@@ -19,9 +22,13 @@ class ControllerState;
 namespace lc::console {
 
 class CommandSender;
+class CurrentTrendChart;
+class Dialogs;
 
 // The channels' load current: the controller reports the voltage at each current-sense pin, which
-// the operator's factor turns into milliamps. Readings come by hand or once a second.
+// the operator's factor turns into milliamps. Readings come by hand or every second (or faster, as
+// the operator chooses). Every reading is recorded, whatever asked for it, for the trend chart
+// below the read-outs and its export.
 class CurrentMonitorPanel : public QGroupBox
 {
     Q_OBJECT
@@ -29,7 +36,8 @@ class CurrentMonitorPanel : public QGroupBox
 public:
     static constexpr int AUTO_MS = 1000;
 
-    CurrentMonitorPanel(CommandSender &sender, link::ControllerState &state, QWidget *parent = nullptr);
+    CurrentMonitorPanel(CommandSender &sender, link::ControllerState &state, Dialogs &dialogs,
+                        QWidget *parent = nullptr);
 
     // Stores the reading and shows it; sends nothing.
     void set_mv(int idx, qint64 mv);
@@ -46,6 +54,7 @@ private:
 
     QWidget *_build_cell(int idx);
     QWidget *_build_bar();
+    QComboBox *_build_rate_selector(QWidget *bar);
     void _read_one(int idx);
     void _read_all();
     void _toggle_auto();
@@ -53,12 +62,20 @@ private:
     void _stop();
     void _refresh(int idx);
     void _refresh_all();
+    std::optional<double> _factor() const;
+    void _record(int idx, qint64 mv);
+    void _apply_factor();
+    void _toggle_trend();
 
     CommandSender &_sender;
+    Dialogs &_dialogs;
+    CurrentHistory _history;
     std::array<std::optional<qint64>, link::CHANNEL_COUNT> current_mv;
     std::array<Cell, link::CHANNEL_COUNT> cells{};
     QLineEdit *var_k = nullptr;
     QCheckBox *var_auto = nullptr;
+    QToolButton *btn_trend = nullptr;
+    CurrentTrendChart *_trend = nullptr; // built when first opened
     // The pending auto-refresh step: single-shot, so at most one is ever pending.
     QTimer _auto_job;
 };

@@ -51,7 +51,7 @@ LightControllerApp::LightControllerApp(std::unique_ptr<link::SerialLink> comm, D
     // the status bar and the current monitor keep their height, the content area scrolls.
     _serial_row = new SerialConfigRow(central);
     QWidget *status_bar = _build_status_bar();
-    monitor = new CurrentMonitorPanel(*_session, _session->state(), central);
+    monitor = new CurrentMonitorPanel(*_session, _session->state(), _dialogs, central);
     QScrollArea *canvas = _build_scroll_area(_build_content());
     column->addWidget(_serial_row);
     column->addWidget(canvas, 1);

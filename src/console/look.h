@@ -22,6 +22,8 @@ inline constexpr const char *ORANGE = "#FF9800"; // values not known yet, trigge
 inline constexpr const char *DIFFERS = "#FFE0B2"; // rows where a parameter file and the controller differ
 inline constexpr const char *LOG_BACKGROUND = "#1E1E1E";
 inline constexpr const char *LOG_TEXT = "#D4D4D4";
+// The current trend's line of each channel: four hues far apart that read well on white.
+inline constexpr const char *CHANNEL_TRACES[] = {"#1F77B4", "#FF7F0E", "#2CA02C", "#9467BD"};
 } // namespace colours
 
 QFont ui_font(int point_size, bool bold = false);   // "Microsoft YaHei" with CJK fallbacks

@@ -94,4 +94,36 @@ inline const QString MONITOR_NOTE =
     QStringLiteral("固件 SQ 回的是采样引脚电压(mV), 电流 = mV × 系数; 系数按实际采样电阻与放大倍数标定; "
                    "灯灭时的 0~3mV 是噪声本底(1个ADC码≈0.81mV), 末位跳属正常");
 
+// Current trend
+inline const QString REFRESH_RATE_NAME = QStringLiteral("刷新间隔");
+inline const QString TREND = QStringLiteral("电流趋势");
+inline const QString SPAN_NAME = QStringLiteral("显示时长");
+inline const QString SPAN_1_MIN = QStringLiteral("1 分钟");
+inline const QString SPAN_10_MIN = QStringLiteral("10 分钟");
+inline const QString SPAN_1_H = QStringLiteral("1 小时");
+inline const QString SPAN_ALL = QStringLiteral("全部");
+inline const QString FROM_ZERO = QStringLiteral("纵轴从零开始");
+inline const QString PAUSE = QStringLiteral("暂停");
+inline const QString RESUME = QStringLiteral("继续");
+inline const QString PAUSE_NAME = QStringLiteral("暂停显示");
+inline const QString EXPORT_CSV = QStringLiteral("导出CSV…");
+inline const QString CLEAR_HISTORY = QStringLiteral("清除记录");
+inline const QString RECORDED = QStringLiteral("已记录 %1 次");
+inline const QString RECORDED_NAME = QStringLiteral("记录数");
+inline const QString READOUT_NAME = QStringLiteral("趋势读数");
+inline const QString NOTHING_RECORDED = QStringLiteral("尚无电流记录");
+inline const QString NOT_IN_READING = QStringLiteral("—");
+inline const QString TIME_AXIS_S = QStringLiteral("时间 (s)");
+inline const QString TIME_AXIS_MIN = QStringLiteral("时间 (min)");
+inline const QString CURRENT_AXIS = QStringLiteral("电流 (mA)");
+inline const QString CSV_TIME = QStringLiteral("时间");
+inline const QString CSV_MV = QStringLiteral("CH%1(mV)");
+inline const QString CSV_MA = QStringLiteral("CH%1(mA)");
+inline const QString EXPORT_TITLE = QStringLiteral("导出电流记录");
+inline const QString EXPORT_FILTERS = QStringLiteral("CSV 文件 (*.csv);;所有文件 (*.*)");
+inline const QString EXPORT_EMPTY = QStringLiteral("没有电流记录, 没有可导出的内容");
+inline const QString EXPORT_DONE = QStringLiteral("已导出 %1 行:\n%2");
+inline const QString EXPORT_FAILED_TITLE = QStringLiteral("导出失败");
+inline const QString EXPORT_FAILED = QStringLiteral("无法写入文件:\n%1");
+
 } // namespace lc::console::panel_texts

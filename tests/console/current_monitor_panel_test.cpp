@@ -1,16 +1,22 @@
 #include "console/current_monitor_panel.h"
 #include "console/report_batch.h"
+#include "current_trend_probe.h"
 #include "fake_sender.h"
 #include "find_button.h"
 #include "link/controller_state.h"
+#include "recording_dialogs.h"
 #include "stderr_capture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 using lc::console::CurrentMonitorPanel;
+using lc::console::CurrentTrendChart;
+using lc::console::CurrentTrendProbe;
 using lc::link::ControllerState;
 
 namespace lc::console {
@@ -43,6 +49,10 @@ private slots:
     void autoRefresh_retick_leavesOnePendingStep();
     void stopAuto_untickAndCancelsTheStep();
     void autoRefresh_failingWrite_endsTheCycleWithoutABox();
+    void refreshRate_setsTheStepInterval_data();
+    void refreshRate_setsTheStepInterval();
+    void trend_builtWhenFirstOpened_withEveryReadingSinceStart();
+    void recompute_rescalesTheWholeTrend();
 
 private:
     QTimer &job() const { return CurrentMonitorProbe::auto_job(*panel); }
@@ -73,6 +83,11 @@ private:
                label->palette().color(QPalette::WindowText).name().toUpper();
     }
     void tick_box() const { auto_box()->click(); }
+    QToolButton *trend_button() const
+    {
+        return find_named<QToolButton>(panel.get(), QStringLiteral("电流趋势"));
+    }
+    CurrentTrendChart *trend() const { return panel->findChild<CurrentTrendChart *>(); }
     // What the event loop does when the pending step is due: the single-shot timer goes idle, then
     // its timeout runs.
     void step_due() const
@@ -89,6 +104,7 @@ private:
     }
 
     FakeSender sender;
+    RecordingDialogs dialogs;
     std::unique_ptr<ControllerState> state;
     std::unique_ptr<CurrentMonitorPanel> panel;
 };
@@ -97,7 +113,8 @@ void CurrentMonitorPanelTest::init()
 {
     sender = FakeSender{};
     state = std::make_unique<ControllerState>();
-    panel = std::make_unique<CurrentMonitorPanel>(sender, *state);
+    dialogs = RecordingDialogs{};
+    panel = std::make_unique<CurrentMonitorPanel>(sender, *state, dialogs);
     panel->show();
 }
 
@@ -233,6 +250,73 @@ void CurrentMonitorPanelTest::autoRefresh_failingWrite_endsTheCycleWithoutABox()
     tick_box();
     tick_box();
     QVERIFY(job().isActive());
+}
+
+void CurrentMonitorPanelTest::refreshRate_setsTheStepInterval_data()
+{
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<int>("interval");
+
+    QTest::newRow("default") << QString() << CurrentMonitorPanel::AUTO_MS;
+    QTest::newRow("500 ms") << "500 ms" << 500;
+    QTest::newRow("200 ms") << "200 ms" << 200;
+    QTest::newRow("back to 1 s") << "1 s" << 1000;
+}
+
+void CurrentMonitorPanelTest::refreshRate_setsTheStepInterval()
+{
+    QFETCH(QString, rate);
+    QFETCH(int, interval);
+    auto *selector = find_named<QComboBox>(panel.get(), QStringLiteral("刷新间隔"));
+    if (!rate.isEmpty()) {
+        selector->setCurrentText(QStringLiteral("200 ms")); // a change from another rate, too
+        selector->setCurrentText(rate);
+    }
+    tick_box();
+    QCOMPARE(job().interval(), interval);
+    QVERIFY(job().isActive());
+    step_due();
+    QCOMPARE(sender.unlogged, (QStringList{"SQABCD#", "SQABCD#"}));
+}
+
+// The read-outs show the last reading of a display frame; the trend records every one of them,
+// from the start, whether or not it was ever opened.
+void CurrentMonitorPanelTest::trend_builtWhenFirstOpened_withEveryReadingSinceStart()
+{
+    state->report_channel(u'Q', 0, 100);
+    state->report_channel(u'Q', 0, 150);
+    state->report_channel(u'Q', 0, 120);
+    QVERIFY(!trend());
+
+    trend_button()->click();
+    QVERIFY(trend() && trend()->isVisible());
+    const QList<QPointF> points = CurrentTrendProbe::points(*trend(), 0);
+    QCOMPARE(points.size(), 2); // within one slice: the lowest and the highest
+    QCOMPARE(std::minmax(points[0].y(), points[1].y()), std::minmax(100.0, 150.0));
+    QCOMPARE(find_named<QLabel>(trend(), QStringLiteral("记录数"))->text(), QStringLiteral("已记录 3 次"));
+
+    trend_button()->click();
+    QVERIFY(trend()->isHidden());
+    state->report_channel(u'Q', 0, 7);
+    trend_button()->click();
+    QCOMPARE(find_named<QLabel>(trend(), QStringLiteral("记录数"))->text(), QStringLiteral("已记录 4 次"));
+}
+
+void CurrentMonitorPanelTest::recompute_rescalesTheWholeTrend()
+{
+    trend_button()->click();
+    report({{0, 100}, {1, 200}});
+    factor()->setText(QStringLiteral("2"));
+    find_button(panel.get(), QStringLiteral("重算"))->click();
+    QTRY_COMPARE(CurrentTrendProbe::points(*trend(), 1).value(0).y(), 400.0);
+    QCOMPARE(CurrentTrendProbe::points(*trend(), 0).value(0).y(), 200.0);
+
+    factor()->setText(QStringLiteral("x")); // the chart empties as the read-outs show the error
+    find_button(panel.get(), QStringLiteral("重算"))->click();
+    QTRY_VERIFY(CurrentTrendProbe::points(*trend(), 0).isEmpty());
+    QVERIFY(find_named<QLabel>(trend(), QStringLiteral("趋势读数"))
+                ->text()
+                .endsWith(QStringLiteral("CH2 系数无效   CH3 —   CH4 —")));
 }
 
 QTEST_MAIN(CurrentMonitorPanelTest)

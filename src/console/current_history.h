@@ -1,0 +1,76 @@
+#pragma once
+
+#include "link/protocol.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace lc::console {
+
+// Every current sample since the recording began or was last cleared, in the controller's
+// millivolts, with the operator's factor that turns them into milliamps. Keeps everything for the
+// export and hands the view a decimated trace, so a day of samples draws as fast as a minute.
+class CurrentHistory
+{
+public:
+    // The groups of one reply reach the state one channel after another; reports closer than this
+    // share a row, so a four-channel reading is one line of the export. Well below the fastest
+    // refresh, so two readings never merge.
+    static constexpr qint64 SAME_READING_MS = 100;
+    static constexpr qint32 NOT_READ = -1; // the channel was not part of this reading
+
+    struct Row
+    {
+        qint64 ms;                                    // wall-clock time, ms since the epoch
+        std::array<qint32, link::CHANNEL_COUNT> mv{}; // controller values have at most eight digits
+    };
+
+    // The stretch of time a view shows, in ms since the epoch.
+    struct Span
+    {
+        qint64 from_ms;
+        qint64 to_ms;
+    };
+
+    void add(int channel, qint64 mv, qint64 ms_since_epoch);
+    void clear();
+
+    // Re-scales the whole history; none while the operator's factor is not a number.
+    void set_factor(std::optional<double> ma_per_mv) { _factor = ma_per_mv; }
+    std::optional<double> factor() const { return _factor; }
+
+    const std::vector<Row> &rows() const { return _rows; }
+    bool empty() const { return _rows.empty(); }
+    qint64 last_ms() const { return _rows.empty() ? 0 : _rows.back().ms; }
+
+    // The row whose time is nearest to ms, or null when there is none.
+    const Row *nearest(qint64 ms) const;
+
+    // One channel's milliamps within the span, as points (x: time before span.to_ms in units of
+    // unit_ms, y: mA). Time is cut into slices of a round length, at most `buckets` of them across
+    // the span; a slice with several samples gives its lowest and highest in the order they came, so
+    // a spike of a single sample stays visible however far the view zooms out. Empty while the
+    // factor is not a number.
+    QList<QPointF> trace(int channel, Span span, int buckets, qint64 unit_ms) const;
+
+    // The export: a header, then one line per row with the local time (ISO 8601 with milliseconds)
+    // and each channel's mV and mA; a channel not read in a row, or mA without a valid factor, is an
+    // empty cell. UTF-8 with a byte-order mark, so spreadsheet programs read the Chinese header.
+    QByteArray csv() const;
+    // Writes csv() so that an existing file stays whole when writing fails; the reason on failure.
+    std::optional<QString> save_csv(const QString &path) const;
+
+private:
+    std::vector<Row>::const_iterator first_at_or_after(qint64 ms) const;
+
+    std::vector<Row> _rows;
+    std::optional<double> _factor = 1.0;
+};
+
+} // namespace lc::console

@@ -1,0 +1,320 @@
+#include "console/current_trend_chart.h"
+
+#include "console/dialogs.h"
+#include "console/guarded_slot.h"
+#include "console/look.h"
+#include "console/panel_texts.h"
+#include "console/report_batch.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegend>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace lc::console {
+
+namespace txt = panel_texts;
+
+namespace {
+
+constexpr qint64 SECOND_MS = 1000;
+constexpr qint64 MINUTE_MS = 60 * SECOND_MS;
+// Up to this length the time axis counts seconds, beyond it minutes.
+constexpr qint64 SECONDS_AXIS_MAX_MS = 2 * MINUTE_MS;
+// One slice of the trace per this many pixels of plot: as fine as the eye resolves a line.
+constexpr int PX_PER_SLICE = 2;
+constexpr int TIME_TICKS = 6;
+
+// The spans an operator picks, in the selector's order.
+struct SpanChoice
+{
+    const QString &text;
+    qint64 ms; // 0: everything recorded
+};
+
+const SpanChoice SPAN_CHOICES[] = {
+    {txt::SPAN_1_MIN, MINUTE_MS},
+    {txt::SPAN_10_MIN, 10 * MINUTE_MS},
+    {txt::SPAN_1_H, 60 * MINUTE_MS},
+    {txt::SPAN_ALL, 0},
+};
+
+// 1, 2 or 5 times a power of ten, the nearest at or above value.
+double round_step(double value)
+{
+    const double decade = std::pow(10.0, std::floor(std::log10(value)));
+    for (const double step : {1.0, 2.0, 5.0}) {
+        if (step * decade >= value)
+            return step * decade;
+    }
+    return 10.0 * decade;
+}
+
+QString reading_text(const CurrentHistory::Row &row, std::optional<double> factor)
+{
+    QString text = QDateTime::fromMSecsSinceEpoch(row.ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    for (int idx = 0; idx < link::CHANNEL_COUNT; ++idx) {
+        const qint32 mv = row.mv[idx];
+        QString value = txt::NOT_IN_READING;
+        if (mv != CurrentHistory::NOT_READ)
+            value = factor ? QString::number(mv * *factor, 'f', 1) + txt::MA_SUFFIX : txt::FACTOR_INVALID;
+        text += QStringLiteral("   CH%1 ").arg(idx + 1) + value;
+    }
+    return text;
+}
+
+} // namespace
+
+CurrentTrendChart::CurrentTrendChart(CurrentHistory &history, Dialogs &dialogs, QWidget *parent)
+    : QWidget(parent), _history(history), _dialogs(dialogs)
+{
+    _frame.setSingleShot(true);
+    _frame.setInterval(ReportBatch::FRAME_MS);
+    // A paused view redraws too: its end stays where it was paused, so only a new factor changes it.
+    connect(&_frame, &QTimer::timeout, this, guarded([this] {
+        _refresh_count();
+        _redraw();
+    }));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_build_bar());
+    column->addWidget(_build_view(), 1);
+    lbl_reading = plain_label(txt::NOTHING_RECORDED, mono_font(9), colours::NOTE, this);
+    lbl_reading->setAccessibleName(txt::READOUT_NAME);
+    column->addWidget(lbl_reading);
+}
+
+QWidget *CurrentTrendChart::_build_bar()
+{
+    auto *bar = new QWidget(this);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    combo_span = new QComboBox(bar);
+    combo_span->setAccessibleName(txt::SPAN_NAME);
+    for (const SpanChoice &choice : SPAN_CHOICES)
+        combo_span->addItem(choice.text);
+    var_from_zero = new QCheckBox(txt::FROM_ZERO, bar);
+    var_from_zero->setAccessibleName(txt::FROM_ZERO);
+    btn_pause = new QPushButton(txt::PAUSE, bar);
+    btn_pause->setAccessibleName(txt::PAUSE_NAME);
+    btn_pause->setCheckable(true);
+    auto *btn_export = new QPushButton(txt::EXPORT_CSV, bar);
+    auto *btn_clear = new QPushButton(txt::CLEAR_HISTORY, bar);
+    lbl_count = plain_label(txt::RECORDED.arg(0), ui_font(9), colours::NOTE, bar);
+    lbl_count->setAccessibleName(txt::RECORDED_NAME);
+    for (QWidget *widget : {static_cast<QWidget *>(combo_span), static_cast<QWidget *>(var_from_zero),
+                            static_cast<QWidget *>(btn_pause), static_cast<QWidget *>(btn_export),
+                            static_cast<QWidget *>(btn_clear)}) {
+        widget->setFont(ui_font(9));
+        row->addWidget(widget);
+    }
+    row->addStretch(1);
+    row->addWidget(lbl_count);
+
+    connect(combo_span, &QComboBox::currentIndexChanged, this, guarded(this, &CurrentTrendChart::_redraw));
+    connect(var_from_zero, &QCheckBox::toggled, this, guarded(this, &CurrentTrendChart::_redraw));
+    connect(btn_pause, &QPushButton::clicked, this, guarded(this, &CurrentTrendChart::_toggle_pause));
+    connect(btn_export, &QPushButton::clicked, this, guarded(this, &CurrentTrendChart::_export_csv));
+    connect(btn_clear, &QPushButton::clicked, this, guarded(this, &CurrentTrendChart::_clear));
+    return bar;
+}
+
+QChartView *CurrentTrendChart::_build_view()
+{
+    _chart = new QChart;
+    _chart->setMargins(QMargins(2, 2, 2, 2));
+    _chart->setBackgroundRoundness(0);
+    _chart->legend()->setAlignment(Qt::AlignTop);
+    _chart->legend()->setFont(ui_font(9));
+    _time_axis = new QValueAxis(_chart);
+    _time_axis->setTickType(QValueAxis::TicksDynamic);
+    _time_axis->setTickAnchor(0); // ticks count back from the newest sample
+    _time_axis->setLabelFormat(QStringLiteral("%g"));
+    _value_axis = new QValueAxis(_chart);
+    _value_axis->setLabelFormat(QStringLiteral("%g"));
+    _value_axis->setTitleText(txt::CURRENT_AXIS);
+    for (QValueAxis *axis : {_time_axis, _value_axis}) {
+        axis->setLabelsFont(ui_font(8));
+        axis->setTitleFont(ui_font(8));
+    }
+    _chart->addAxis(_time_axis, Qt::AlignBottom);
+    _chart->addAxis(_value_axis, Qt::AlignLeft);
+    for (int idx = 0; idx < link::CHANNEL_COUNT; ++idx) {
+        auto *series = new QLineSeries(_chart);
+        series->setName(txt::CELL_TITLE.arg(idx + 1).arg(link::channel_letter(idx)));
+        series->setPen(QPen(QColor(QLatin1String(colours::CHANNEL_TRACES[idx])), 1.5));
+        _chart->addSeries(series);
+        series->attachAxis(_time_axis);
+        series->attachAxis(_value_axis);
+        _series[idx] = series;
+    }
+
+    _view = new QChartView(_chart, this);
+    _view->setMinimumHeight(240);
+    _view->viewport()->setMouseTracking(true);
+    _view->viewport()->installEventFilter(this);
+    return _view;
+}
+
+void CurrentTrendChart::history_changed()
+{
+    if (!_frame.isActive())
+        _frame.start();
+}
+
+void CurrentTrendChart::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    _refresh_count();
+    _redraw();
+}
+
+bool CurrentTrendChart::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _view->viewport()) {
+        if (event->type() == QEvent::MouseMove) {
+            const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
+            guarded([this, pos] { _hover(pos); })();
+        } else if (event->type() == QEvent::Leave) {
+            guarded([this] {
+                _hovering = false;
+                _show_reading(_history.nearest(_end_ms));
+            })();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+CurrentHistory::Span CurrentTrendChart::_span_shown() const
+{
+    const qint64 end_ms =
+        _paused_at_ms.value_or(_history.empty() ? QDateTime::currentMSecsSinceEpoch() : _history.last_ms());
+    const qint64 span_ms = SPAN_CHOICES[std::max(0, combo_span->currentIndex())].ms;
+    if (span_ms > 0)
+        return {end_ms - span_ms, end_ms};
+    // Everything, but never less than a minute: a first sample alone still gets a time axis.
+    const qint64 first_ms = _history.empty() ? end_ms : _history.rows().front().ms;
+    return {std::min(first_ms, end_ms - MINUTE_MS), end_ms};
+}
+
+void CurrentTrendChart::_redraw()
+{
+    if (!isVisible())
+        return; // drawn when shown
+    const CurrentHistory::Span span = _span_shown();
+    const qint64 length_ms = span.to_ms - span.from_ms;
+    _end_ms = span.to_ms;
+    _unit_ms = length_ms <= SECONDS_AXIS_MAX_MS ? SECOND_MS : MINUTE_MS;
+    const double length = double(length_ms) / double(_unit_ms);
+    _time_axis->setTitleText(_unit_ms == SECOND_MS ? txt::TIME_AXIS_S : txt::TIME_AXIS_MIN);
+    _time_axis->setRange(-length, 0);
+    _time_axis->setTickInterval(round_step(length / TIME_TICKS));
+    _draw_traces(span, _unit_ms);
+    _set_value_range();
+    if (!_hovering)
+        _show_reading(_history.nearest(_end_ms));
+}
+
+void CurrentTrendChart::_draw_traces(CurrentHistory::Span span, qint64 unit_ms)
+{
+    const int slices = std::max(1, int(_chart->plotArea().width()) / PX_PER_SLICE);
+    for (int idx = 0; idx < link::CHANNEL_COUNT; ++idx)
+        _series[idx]->replace(_history.trace(idx, span, slices, unit_ms));
+}
+
+void CurrentTrendChart::_set_value_range()
+{
+    // The traces keep every slice's extremes, so their range is the range of the samples shown.
+    std::optional<std::pair<double, double>> range;
+    for (const QLineSeries *series : _series) {
+        for (const QPointF &point : series->points()) {
+            range = range ? std::pair(std::min(range->first, point.y()), std::max(range->second, point.y()))
+                          : std::pair(point.y(), point.y());
+        }
+    }
+    auto [low, high] = range.value_or(std::pair(0.0, 1.0));
+    if (var_from_zero->isChecked()) {
+        low = std::min(low, 0.0);
+        high = std::max(high, 0.0);
+    }
+    if (high - low < 1.0) { // a steady current still gets a readable axis around it
+        low -= 0.5;
+        high += 0.5;
+    }
+    _value_axis->setRange(low, high);
+    _value_axis->applyNiceNumbers();
+}
+
+void CurrentTrendChart::_refresh_count()
+{
+    show_if_changed(lbl_count, txt::RECORDED.arg(_history.rows().size()));
+}
+
+void CurrentTrendChart::_toggle_pause()
+{
+    btn_pause->setText(btn_pause->isChecked() ? txt::RESUME : txt::PAUSE);
+    if (btn_pause->isChecked())
+        _paused_at_ms = _end_ms;
+    else
+        _paused_at_ms.reset();
+    _redraw();
+}
+
+void CurrentTrendChart::_export_csv()
+{
+    if (_history.empty()) {
+        _dialogs.information(this, txt::EXPORT_TITLE, txt::EXPORT_EMPTY);
+        return;
+    }
+    const QString proposed =
+        QDateTime::currentDateTime().toString(QStringLiteral("'current_'yyyyMMdd_HHmmss'.csv'"));
+    const QString path = _dialogs.save_file_name(this, txt::EXPORT_TITLE, proposed, txt::EXPORT_FILTERS,
+                                                 QStringLiteral("csv"));
+    if (path.isEmpty())
+        return;
+    if (const std::optional<QString> failure = _history.save_csv(path)) {
+        _dialogs.error(this, txt::EXPORT_FAILED_TITLE, txt::EXPORT_FAILED.arg(*failure));
+        return;
+    }
+    _dialogs.information(this, txt::EXPORT_TITLE,
+                         txt::EXPORT_DONE.arg(QString::number(_history.rows().size()), path));
+}
+
+void CurrentTrendChart::_clear()
+{
+    _history.clear();
+    _refresh_count();
+    _redraw();
+}
+
+void CurrentTrendChart::_show_reading(const CurrentHistory::Row *row)
+{
+    show_if_changed(lbl_reading, row ? reading_text(*row, _history.factor()) : txt::NOTHING_RECORDED);
+}
+
+void CurrentTrendChart::_hover(QPoint viewport_pos)
+{
+    const QPointF in_chart = _chart->mapFromScene(_view->mapToScene(viewport_pos));
+    _hovering = _chart->plotArea().contains(in_chart) && !_history.empty();
+    if (!_hovering) {
+        _show_reading(_history.nearest(_end_ms));
+        return;
+    }
+    const double time = _chart->mapToValue(in_chart, _series[0]).x();
+    _show_reading(_history.nearest(_end_ms + qint64(std::llround(time * double(_unit_ms)))));
+}
+
+} // namespace lc::console
