@@ -1,0 +1,69 @@
+#pragma once
+
+#include "link/controller_link.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+namespace lc::cli {
+
+// One frame out and what came back for it, for a program that must not wait forever: it ends when
+// the state has every value the frame asks for, on an error reply to the frame's function, or when
+// the time-out runs out (then a port that went away is told from a silent controller).
+class FrameExchange : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A value the state must receive: a function and channel, or the function alone (channel -1)
+    // for a whole-controller value.
+    struct Answer
+    {
+        QChar func;
+        int channel = -1;
+        friend bool operator==(const Answer &, const Answer &) = default;
+    };
+    enum class Outcome { Answered, Silent, ErrorReply, PortFailed };
+    struct Result
+    {
+        Outcome outcome = Outcome::Silent;
+        QString detail; // the error reply, or why the port failed
+        QList<link::Reply> replies;
+        QStringList error_replies;
+        QStringList reads; // raw, as each read came
+    };
+    using Done = std::function<void(const Result &)>;
+
+    FrameExchange(link::ControllerLink &link, int timeout_ms, QObject *parent = nullptr);
+
+    // Sends the frame; `done` is called once, from the event loop, never before run() returns.
+    // With no answer awaited the exchange lasts the whole time-out and collects what comes.
+    void run(const QString &frame, QList<Answer> awaited, Done done);
+    // Ends the exchange in progress without calling its `done`.
+    void cancel();
+
+private:
+    struct Running
+    {
+        QChar func;
+        QList<Answer> missing;
+        bool collects = false;
+        Done done;
+        Result result;
+    };
+
+    void on_reported(QChar func, int channel);
+    void on_error_reply(const QString &text);
+    void on_timeout();
+    void finish(Outcome outcome, const QString &detail = {});
+
+    link::ControllerLink &_link;
+    QTimer _timeout;
+    std::optional<Running> _running;
+    quint64 _generation = 0; // counts cancels
+};
+
+} // namespace lc::cli
