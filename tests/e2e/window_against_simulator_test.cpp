@@ -2,6 +2,7 @@
 #include "console/light_controller_app.h"
 #include "console/report_batch.h"
 #include "console/traffic_log.h"
+#include "current_trend_probe.h"
 #include "find_button.h"
 #include "link/protocol.h"
 #include "link/serial_comm.h"
@@ -23,6 +24,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <ctime>
 #include <functional>
@@ -290,6 +292,28 @@ Shown samples(const QStringList &names)
             shown << (number ? QString::number((mv + 5) / 10 * 10) : text);
         }
         return shown.join(u' ');
+    };
+}
+
+// The current trend's newest reading as its read-out shows it ("2026-12-16 10:00:00.250   CH1 0.0 mA
+// ..."), then where its four lines end, each to the nearest ten like the samples.
+Shown trend_readings()
+{
+    return [](const WindowDriver &w) {
+        auto *chart = w.area(u"通道电流监测 (SQ)"_s)->findChild<CurrentTrendChart *>();
+        if (!chart)
+            return u"trend never opened"_s;
+        const auto to_ten = [](double value) { return QString::number(qRound(value / 10) * 10); };
+        QStringList read_out;
+        const QStringList parts = find_named<QLabel>(chart, u"趋势读数"_s)->text().split(u"   "_s);
+        for (const QString &part : parts.mid(1)) // "CH1 0.0 mA"
+            read_out << to_ten(part.section(u' ', 1, 1).toDouble());
+        QStringList line_ends;
+        for (int ch = 0; ch < lc::link::CHANNEL_COUNT; ++ch) {
+            const QList<QPointF> points = CurrentTrendProbe::points(*chart, ch);
+            line_ends << (points.isEmpty() ? u"-"_s : to_ten(points.back().y()));
+        }
+        return read_out.join(u' ') + u" | lines end at "_s + line_ends.join(u' ');
     };
 }
 
@@ -612,6 +636,13 @@ const std::vector<Row> &rows()
                     QString::number(w.log_since_row().count(u"[TX] "_s));
          },
          .expected = u"0 1100 2200 3300 | TX lines: 0"_s},
+        // The trend draws every reading the refresh brings in, here five a second.
+        {.name = "current trend follows a fast auto refresh",
+         .prepare = CURRENTS_FROM_ZERO,
+         .act = steps({press(u"电流趋势"_s), pick(u"刷新间隔"_s, u"200 ms"_s), press(u"自动刷新(1s)"_s)}),
+         .frames = {u"SQABCD#"_s, u"SQABCD#"_s, u"SQABCD#"_s},
+         .shown = trend_readings(),
+         .expected = u"0 1100 2200 3300 | lines end at 0 1100 2200 3300"_s},
     };
     // clang-format on
     return table;
@@ -684,6 +715,10 @@ void WindowAgainstSimulatorTest::cleanup()
     auto *auto_refresh = window->named<QCheckBox>(u"自动刷新(1s)"_s);
     if (auto_refresh->isChecked())
         auto_refresh->click();
+    // Later rows expect the window as it starts, with the trend closed.
+    auto *trend = window->named<QToolButton>(u"电流趋势"_s);
+    if (trend->isChecked())
+        trend->click();
 }
 
 void WindowAgainstSimulatorTest::everyControl_data()
