@@ -15,11 +15,11 @@
 #include "console/serial_config_row.h"
 #include "console/texts.h"
 #include "console/wheel_scroller.h"
+#include "link/extra_ports.h"
 #include "link/protocol.h"
 #include "notices/notice_ticker.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,12 +28,6 @@
 #include <QVBoxLayout>
 
 namespace lc::console {
-
-QStringList extra_ports_from_environment()
-{
-    return qEnvironmentVariable("LIGHT_CONTROLLER_EXTRA_PORTS")
-        .split(QDir::listSeparator(), Qt::SkipEmptyParts);
-}
 
 LightControllerApp::LightControllerApp(std::unique_ptr<link::SerialLink> comm, Dialogs &dialogs,
                                        QWidget *parent)
@@ -155,7 +149,7 @@ QWidget *LightControllerApp::_build_bottom_halves(QWidget *parent)
 
 void LightControllerApp::refresh_ports()
 {
-    _serial_row->replace_ports(_session->list_ports() + extra_ports_from_environment());
+    _serial_row->replace_ports(_session->list_ports() + link::extra_ports_from_environment());
 }
 
 void LightControllerApp::_toggle_conn()

@@ -73,8 +73,4 @@ private:
     QPointer<DocWindow> _proto_win;
 };
 
-// Device paths named in LIGHT_CONTROLLER_EXTRA_PORTS (separated like PATH entries), appended to
-// the port list so virtual ports can be used.
-QStringList extra_ports_from_environment();
-
 } // namespace lc::console
