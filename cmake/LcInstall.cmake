@@ -10,6 +10,7 @@ else()
 endif()
 
 install(TARGETS light_controller_gui RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS light_controller_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS light_controller_serial LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR}
                                         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${LC_DOCS_INSTALL_DIR})

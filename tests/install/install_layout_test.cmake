@@ -9,6 +9,7 @@ if(NOT result EQUAL 0)
 endif()
 set(expected
     bin/light_controller_gui
+    bin/light_controller_cli
     bin/light_controller_serial.so
     share/light_controller/docs/上位机使用说明.md
     share/light_controller/docs/厂商通讯协议.txt
