@@ -122,6 +122,7 @@ QWidget *ParameterSetPanel::_build_buttons()
     add(texts::LOAD_PARAMETERS, &ParameterSetPanel::_load);
     add(texts::WRITE_PARAMETERS, &ParameterSetPanel::_write);
     var_save_after = new QCheckBox(texts::SAVE_AFTER_WRITE, row_widget);
+    var_save_after->setAccessibleName(texts::SAVE_AFTER_WRITE);
     row->addWidget(var_save_after);
     row->addStretch(1);
     return row_widget;

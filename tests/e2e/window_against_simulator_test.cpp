@@ -4,6 +4,7 @@
 #include "console/traffic_log.h"
 #include "current_trend_probe.h"
 #include "find_button.h"
+#include "link/parameter_set.h"
 #include "link/protocol.h"
 #include "link/serial_comm.h"
 #include "pty_pair.h"
@@ -22,6 +23,8 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -98,7 +101,7 @@ QStringList each_channel(const QString &name)
 class WindowDriver
 {
 public:
-    explicit WindowDriver(LightControllerApp &app) : _app(app) {}
+    WindowDriver(LightControllerApp &app, RecordingDialogs &dialogs) : _app(app), dialogs(dialogs) {}
 
     template <typename Widget> Widget *named(const QString &name) const
     {
@@ -194,6 +197,22 @@ public:
         return shown.join(u' ');
     }
 
+    // The parameter-set comparison, one "channel parameter controller file result" entry a row.
+    QString comparison() const
+    {
+        const auto *table = named<QTableWidget>(u"参数对比"_s);
+        QStringList rows;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < table->columnCount(); ++c)
+                cells << table->item(r, c)->text();
+            rows << cells.join(u' ');
+        }
+        return rows.join(u"; "_s);
+    }
+
+    QString message() const { return _app.message_text(); }
+
     void begin_row() { _mark = _app.log_text().size(); }
     QString log_since_row() const { return _app.log_text().mid(_mark); }
     QString replies() const { return replies_in(log_since_row()); }
@@ -211,6 +230,8 @@ public:
         wait_for_display_frame();
         return true;
     }
+
+    RecordingDialogs &dialogs;
 
 private:
     LightControllerApp &_app;
@@ -295,6 +316,51 @@ Shown samples(const QStringList &names)
     };
 }
 
+// The status-bar message, after what the other function shows.
+Shown with_message(const Shown &shown)
+{
+    return [=](const WindowDriver &w) { return shown(w) + u" | "_s + w.message(); };
+}
+
+Shown comparison()
+{
+    return [](const WindowDriver &w) { return w.comparison(); };
+}
+
+// Where the parameter rows keep their files: a folder with Chinese characters and blanks.
+QString parameter_path(const QString &name)
+{
+    static const QTemporaryDir dir(QDir::temp().filePath(u"参数 集 XXXXXX"_s));
+    return dir.filePath(name);
+}
+
+// A parameter file for the load and write rows: channel A's brightness, and a debounce the
+// controller clamps to 1000.
+QString small_parameter_file()
+{
+    const QString path = parameter_path(u"工位 1.json"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(R"({"format": "light-controller-parameters", "version": 1, "channel_count": 4,
+ "saved_at": "2026-12-16T10:00:00+08:00", "note": "", "fan": "on",
+ "channels": {"A": {"brightness": 10, "debounce_ms": 5000}}})");
+    return path;
+}
+
+Step answer_open_dialog(const std::function<QString()> &path)
+{
+    return [=](WindowDriver &w) { w.dialogs.open_file_answer = path(); };
+}
+
+const QStringList READ_EVERYTHING = {u"SZ#"_s,     u"SLABCD#"_s, u"SWABCD#"_s, u"STABCD#"_s, u"SGABCD#"_s,
+                                     u"SHABCD#"_s, u"SIABCD#"_s, u"SJABCD#"_s, u"SKABCD#"_s, u"SMABCD#"_s,
+                                     u"SNABCD#"_s, u"SOABCD#"_s, u"SPABCD#"_s, u"SRABCD#"_s, u"SVABCD#"_s,
+                                     u"SYABCD#"_s, u"SF#"_s};
+const QString FILE_ROWS_BEFORE_WRITE = u"风扇 散热风扇 (fan) on on 相同; "
+                                       u"CH1(A) 亮度 (brightness) 20 10 不同; "
+                                       u"CH1(A) 去抖(ms) (debounce_ms) 1 5000 不同"_s;
+
 // The current trend's newest reading as its read-out shows it ("2026-12-16 10:00:00.250   CH1 0.0 mA
 // ..."), then where its four lines end, each to the nearest ten like the samples.
 Shown trend_readings()
@@ -340,6 +406,7 @@ struct Row
     QStringList frames;
     Shown shown;
     QString expected;
+    int boxes = 0; // message boxes the action shows
 };
 
 const std::vector<Row> &rows()
@@ -643,6 +710,61 @@ const std::vector<Row> &rows()
          .frames = {u"SQABCD#"_s, u"SQABCD#"_s, u"SQABCD#"_s},
          .shown = trend_readings(),
          .expected = u"0 1100 2200 3300 | lines end at 0 1100 2200 3300"_s},
+        // The parameter-set tab.
+        {.name = "read all parameters fills every control",
+         .prepare = {u"SLA0011B0022C0033D0044#"_s, u"SGB0123#"_s, u"SF0001#"_s},
+         .unsent = enter({{u"CH1 亮度"_s, u"0"_s}, {u"CH2 去抖(ms)"_s, u"9"_s}}),
+         .act = click(u"参数集"_s, u"读取全部参数"_s),
+         .frames = READ_EVERYTHING,
+         .shown = with_message(controls(BRIGHTNESS + QStringList{u"CH2 去抖(ms)"_s})),
+         .expected = u"11 22 33 44 123 | 已读取 62 项"_s},
+        {.name = "save parameters writes what the controller reported",
+         .prepare = {u"SLA0011B0022C0033D0044#"_s, u"SYABCD#"_s},
+         .unsent = [](WindowDriver &w) { w.dialogs.save_answer = parameter_path(u"保存 的 参数.json"_s); },
+         .act = click(u"参数集"_s, u"保存参数…"_s),
+         .frames = {},
+         .shown = with_message([](const WindowDriver &) {
+             const lc::link::ParseResult saved = lc::link::load_parameter_set(parameter_path(u"保存 的 参数.json"_s));
+             if (!saved.file)
+                 return u"no file"_s;
+             return QString::number(saved.file->set.channels[3].value(u'L')) + u' ' +
+                    QString::number(saved.file->set.channels[3].value(u'Y'));
+         }),
+         .expected = u"44 0 | 参数已保存: "_s + parameter_path(u"保存 的 参数.json"_s)},
+        {.name = "load parameters compares with the controller",
+         .prepare = {u"SLA0020#"_s, u"SGA0001#"_s, u"SF0001#"_s},
+         .unsent = answer_open_dialog(small_parameter_file),
+         .act = click(u"参数集"_s, u"载入参数…"_s),
+         .frames = {},
+         .shown = with_message(comparison()),
+         .expected = FILE_ROWS_BEFORE_WRITE + u" | 已载入 3 项, 2 项与控制器不同"_s},
+        {.name = "write parameters sends differences, verifies and saves",
+         .prepare = {u"SLA0020#"_s, u"SGA0001#"_s, u"SF0001#"_s},
+         .unsent = steps({answer_open_dialog(small_parameter_file), click(u"参数集"_s, u"载入参数…"_s),
+                          press(u"写入后保存"_s)}),
+         .act = click(u"参数集"_s, u"写入控制器"_s),
+         .frames = QStringList{u"SLA0010#"_s, u"SGA5000#"_s} + READ_EVERYTHING + QStringList{u"SU0000#"_s},
+         .shown = with_message(comparison()),
+         .expected = u"风扇 散热风扇 (fan) on on 已核对; "
+                     u"CH1(A) 亮度 (brightness) 10 10 已核对; "
+                     u"CH1(A) 去抖(ms) (debounce_ms) 1000 5000 不一致 | "
+                     u"已写入 2 帧; 核对: 2 项一致, 1 项不一致; 已保存"_s},
+        {.name = "load refuses a bad parameter file and sends nothing",
+         .unsent = answer_open_dialog([] {
+             const QString path = parameter_path(u"坏 文件.json"_s);
+             QFile file(path);
+             if (!file.open(QIODevice::WriteOnly))
+                 qFatal("cannot write %s", qPrintable(path));
+             file.write(R"({"format": "light-controller-parameters", "version": 1, "channel_count": 4,
+ "channels": {"A": {"brightness": 300, "colour": "red"}}})");
+             return path;
+         }),
+         .act = click(u"参数集"_s, u"载入参数…"_s),
+         .frames = {},
+         .shown = [](const WindowDriver &w) { return w.dialogs.boxes.isEmpty() ? QString() : w.dialogs.boxes.constLast().text; },
+         .expected = u"参数文件被拒绝, 没有发送任何内容:\n"_s + parameter_path(u"坏 文件.json"_s) +
+                     u"\nchannels.A.brightness: 超出范围 0–255\nchannels.A.colour: 未知字段"_s,
+         .boxes = 1},
     };
     // clang-format on
     return table;
@@ -692,7 +814,7 @@ void WindowAgainstSimulatorTest::initTestCase()
         QStringList{u"--chunks"_s, u"random"_s, u"--noise"_s, u"0.2"_s}, SEED);
     app = std::make_unique<LightControllerApp>(std::make_unique<lc::link::SerialComm>(), dialogs);
     app->show();
-    window = std::make_unique<WindowDriver>(*app);
+    window = std::make_unique<WindowDriver>(*app, dialogs);
     connect_to_simulator();
 }
 
@@ -753,7 +875,8 @@ void WindowAgainstSimulatorTest::everyControl()
     // One more display frame: a reply that came with the expected ones must not change the controls.
     wait_for_display_frame();
     QVERIFY2(row.shown(*window) == row.expected, qPrintable(failure()));
-    QVERIFY(dialogs.boxes.isEmpty());
+    QCOMPARE(dialogs.boxes.size(), row.boxes);
+    dialogs.boxes.clear();
 }
 
 void WindowAgainstSimulatorTest::manyReplies_logStaysAtItsEnd()
@@ -807,7 +930,7 @@ void WindowAgainstSimulatorTest::whiteSpaceAtPieceEdge_reachesReassembler()
     w.app.show();
     w.app.connect_port(w.device.slave_path());
     QCOMPARE(w.device.read(REPLY_WAIT_MS, 3), QByteArray("SZ#"));
-    WindowDriver driver(w.app);
+    WindowDriver driver(w.app, w.dialogs);
     driver.begin_row();
     QVERIFY(driver.shows(controls) != expected);
 
