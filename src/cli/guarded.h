@@ -1,7 +1,7 @@
 #pragma once
 
-#include <functional>
-#include <type_traits>
+#include "link/catching.h"
+
 #include <utility>
 
 namespace lc::cli {
@@ -10,20 +10,10 @@ namespace lc::cli {
 // Call only inside a catch block.
 void report_failure_and_quit() noexcept;
 
-// Wraps a handler for connect() or a timer: an exception never unwinds through Qt's signal code,
-// which is built without exception support; it ends the program with a report instead.
+// Wraps a handler for connect() or a timer: a failure ends the program with a report.
 template <typename Handler> auto guarded(Handler handler)
 {
-    return [handler = std::move(handler)](auto &&...args) -> void {
-        try {
-            if constexpr (std::is_invocable_v<Handler &, decltype(args)...>)
-                std::invoke(handler, std::forward<decltype(args)>(args)...);
-            else
-                std::invoke(handler);
-        } catch (...) {
-            report_failure_and_quit();
-        }
-    };
+    return link::catching(std::move(handler), report_failure_and_quit);
 }
 
 } // namespace lc::cli

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "link/catching.h"
+
 #include <functional>
-#include <type_traits>
 #include <utility>
 
 namespace lc::console {
@@ -11,20 +12,10 @@ namespace lc::console {
 void report_current_handler_failure() noexcept;
 
 // Wraps a handler for connect(): a failure ends the handler where it happened (what it sent before
-// stays sent), is reported on standard error, and never unwinds through Qt's signal code, which is
-// built without exception support. The handler may take the signal's arguments or none.
+// stays sent) and is reported on standard error. The handler may take the signal's arguments or none.
 template <typename Handler> auto guarded(Handler handler)
 {
-    return [handler = std::move(handler)](auto &&...args) -> void {
-        try {
-            if constexpr (std::is_invocable_v<Handler &, decltype(args)...>)
-                std::invoke(handler, std::forward<decltype(args)>(args)...);
-            else
-                std::invoke(handler);
-        } catch (...) {
-            report_current_handler_failure();
-        }
-    };
+    return link::catching(std::move(handler), report_current_handler_failure);
 }
 
 template <typename Object, typename Method> auto guarded(Object *object, Method method)
