@@ -461,8 +461,8 @@ void LightControllerAppTest::controls_carryTheirOwnAccessibleNames()
         names << widget->accessibleName();
     }
     // 4 channels x (switch, scale, mode, 10 notebook entries and selectors) + port, baud, global
-    // mode, command, factor, automatic refresh and its interval.
-    QCOMPARE(names.size(), 4 * 13 + 7);
+    // mode, command, factor, automatic refresh and its interval, saving after a parameter write.
+    QCOMPARE(names.size(), 4 * 13 + 8);
     QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), names.size());
     QVERIFY(names.contains(QStringLiteral("CH2 去抖(ms)")));
     for (const QString label :
