@@ -36,6 +36,8 @@ constexpr qint64 SECONDS_AXIS_MAX_MS = 2 * MINUTE_MS;
 // One slice of the trace per this many pixels of plot: as fine as the eye resolves a line.
 constexpr int PX_PER_SLICE = 2;
 constexpr int TIME_TICKS = 6;
+constexpr qint64 MAX_FRAME_MS = 1000;
+constexpr int VALUE_TICKS = 5;
 
 // The spans an operator picks, in the selector's order.
 struct SpanChoice
@@ -60,6 +62,15 @@ double round_step(double value)
             return step * decade;
     }
     return 10.0 * decade;
+}
+
+// Touches the axis only where it changes; an axis that stays as it is costs nothing to redraw.
+void set_axis(QValueAxis &axis, double min, double max, double step)
+{
+    if (axis.tickInterval() != step)
+        axis.setTickInterval(step);
+    if (axis.min() != min || axis.max() != max)
+        axis.setRange(min, max);
 }
 
 QString reading_text(const CurrentHistory::Row &row, std::optional<double> factor)
@@ -144,6 +155,8 @@ QChartView *CurrentTrendChart::_build_view()
     _time_axis->setTickAnchor(0); // ticks count back from the newest sample
     _time_axis->setLabelFormat(QStringLiteral("%g"));
     _value_axis = new QValueAxis(_chart);
+    _value_axis->setTickType(QValueAxis::TicksDynamic);
+    _value_axis->setTickAnchor(0);
     _value_axis->setLabelFormat(QStringLiteral("%g"));
     _value_axis->setTitleText(txt::CURRENT_AXIS);
     for (QValueAxis *axis : {_time_axis, _value_axis}) {
@@ -155,7 +168,7 @@ QChartView *CurrentTrendChart::_build_view()
     for (int idx = 0; idx < link::CHANNEL_COUNT; ++idx) {
         auto *series = new QLineSeries(_chart);
         series->setName(txt::CELL_TITLE.arg(idx + 1).arg(link::channel_letter(idx)));
-        series->setPen(QPen(QColor(QLatin1String(colours::CHANNEL_TRACES[idx])), 1.5));
+        series->setPen(QPen(QColor(QLatin1String(colours::CHANNEL_TRACES[idx])), 1));
         _chart->addSeries(series);
         series->attachAxis(_time_axis);
         series->attachAxis(_value_axis);
@@ -180,6 +193,13 @@ void CurrentTrendChart::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     _refresh_count();
     _redraw();
+}
+
+void CurrentTrendChart::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The slices follow the plot's width: a wider plot gets a finer trace at the next frame.
+    history_changed();
 }
 
 bool CurrentTrendChart::eventFilter(QObject *watched, QEvent *event)
@@ -218,29 +238,33 @@ void CurrentTrendChart::_redraw()
     const qint64 length_ms = span.to_ms - span.from_ms;
     _end_ms = span.to_ms;
     _unit_ms = length_ms <= SECONDS_AXIS_MAX_MS ? SECOND_MS : MINUTE_MS;
+    const int plot_px = std::max(1, int(_chart->plotArea().width()));
+    // New samples move the view by less than a pixel for a long span: the next redraw waits until
+    // the view has moved by one, but no longer than a second, so the newest value still shows.
+    _frame.setInterval(int(std::clamp<qint64>(length_ms / plot_px, ReportBatch::FRAME_MS, MAX_FRAME_MS)));
+    const int slices = std::max(1, plot_px / PX_PER_SLICE);
+    Traces traces;
+    for (int idx = 0; idx < link::CHANNEL_COUNT; ++idx)
+        traces[idx] = _history.trace(idx, span, slices, _unit_ms);
+
+    // The axes before the lines and each at most once: every change of a range makes Qt Charts
+    // stroke the whole path of every line again, most of what a redraw costs.
     const double length = double(length_ms) / double(_unit_ms);
     _time_axis->setTitleText(_unit_ms == SECOND_MS ? txt::TIME_AXIS_S : txt::TIME_AXIS_MIN);
-    _time_axis->setRange(-length, 0);
-    _time_axis->setTickInterval(round_step(length / TIME_TICKS));
-    _draw_traces(span, _unit_ms);
-    _set_value_range();
+    set_axis(*_time_axis, -length, 0, round_step(length / TIME_TICKS));
+    _set_value_axis(traces);
+    for (int idx = 0; idx < link::CHANNEL_COUNT; ++idx)
+        _series[idx]->replace(traces[idx]);
     if (!_hovering)
         _show_reading(_history.nearest(_end_ms));
 }
 
-void CurrentTrendChart::_draw_traces(CurrentHistory::Span span, qint64 unit_ms)
-{
-    const int slices = std::max(1, int(_chart->plotArea().width()) / PX_PER_SLICE);
-    for (int idx = 0; idx < link::CHANNEL_COUNT; ++idx)
-        _series[idx]->replace(_history.trace(idx, span, slices, unit_ms));
-}
-
-void CurrentTrendChart::_set_value_range()
+void CurrentTrendChart::_set_value_axis(const Traces &traces)
 {
     // The traces keep every slice's extremes, so their range is the range of the samples shown.
     std::optional<std::pair<double, double>> range;
-    for (const QLineSeries *series : _series) {
-        for (const QPointF &point : series->points()) {
+    for (const QList<QPointF> &trace : traces) {
+        for (const QPointF &point : trace) {
             range = range ? std::pair(std::min(range->first, point.y()), std::max(range->second, point.y()))
                           : std::pair(point.y(), point.y());
         }
@@ -254,8 +278,9 @@ void CurrentTrendChart::_set_value_range()
         low -= 0.5;
         high += 0.5;
     }
-    _value_axis->setRange(low, high);
-    _value_axis->applyNiceNumbers();
+    // Rounded out to whole steps: the axis keeps still while the values move within it.
+    const double step = round_step((high - low) / VALUE_TICKS);
+    set_axis(*_value_axis, std::floor(low / step) * step, std::ceil(high / step) * step, step);
 }
 
 void CurrentTrendChart::_refresh_count()

@@ -23,7 +23,8 @@ class Dialogs;
 
 // The four channels' currents over time, drawn from the panel's history: a chosen span ending at
 // the newest sample, or frozen where the operator paused. Hovering the plot shows the time and the
-// four values of the nearest reading. Repaints at display rate and only while on screen.
+// four values of the nearest reading. Repaints only while on screen, at most once a display frame
+// and, for long spans, once the view has moved by a pixel.
 class CurrentTrendChart : public QWidget
 {
     Q_OBJECT
@@ -36,6 +37,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -43,10 +45,11 @@ private:
 
     QWidget *_build_bar();
     QChartView *_build_view();
+    using Traces = std::array<QList<QPointF>, link::CHANNEL_COUNT>;
+
     void _redraw();
     void _refresh_count();
-    void _draw_traces(CurrentHistory::Span span, qint64 unit_ms);
-    void _set_value_range();
+    void _set_value_axis(const Traces &traces);
     void _toggle_pause();
     void _export_csv();
     void _clear();
