@@ -44,7 +44,7 @@ public:
     void stop_auto();
 
 private:
-    friend class CurrentMonitorProbe; // drives the refresh timer in tests without waiting for it
+    friend class CurrentMonitorProbe; // drives the refresh timer in tests, fills the history in benchmarks
 
     struct Cell
     {

@@ -1,5 +1,6 @@
 #include "console/current_monitor_panel.h"
 #include "console/report_batch.h"
+#include "current_monitor_probe.h"
 #include "current_trend_probe.h"
 #include "fake_sender.h"
 #include "find_button.h"
@@ -18,15 +19,6 @@ using lc::console::CurrentMonitorPanel;
 using lc::console::CurrentTrendChart;
 using lc::console::CurrentTrendProbe;
 using lc::link::ControllerState;
-
-namespace lc::console {
-// Reaches the refresh timer, so a test runs a due step without waiting a second for it.
-class CurrentMonitorProbe
-{
-public:
-    static QTimer &auto_job(CurrentMonitorPanel &panel) { return panel._auto_job; }
-};
-} // namespace lc::console
 
 using lc::console::CurrentMonitorProbe;
 
