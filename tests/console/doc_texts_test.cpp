@@ -94,6 +94,7 @@ void DocTextsTest::builtInText_keepsLineStructure_data()
                                               u"[2.1 通道控制 (CH1~CH4 对应协议通道 A~D)]"_s,
                                               u"[2.2 快捷操作]"_s,
                                               u"[2.3 手动命令]"_s,
+                                              u"[2.4 参数集 (高级参数设置里的 \"参数集\" 页)]"_s,
                                               u"[3.1 触发设置 SG / SH / SI / SJ]"_s,
                                               u"[3.2 IO 设置 SK / SM / SN]"_s,
                                               u"[3.3 定时设置 SO / SP (单位 us)]"_s,
