@@ -189,9 +189,15 @@ int main(int argc, char **argv)
     const double day_share = feed_readings(state, seconds);
     const qsizetype day_points = lc::console::CurrentTrendProbe::points(*chart, 0).size();
 
+    // Closed and opened again: the chart exists, so this is the window's new layout and paint alone.
+    button->click();
+    run_events_for(500);
+    const double reopen_ms = open_trend(window, *button);
+
     std::printf("day of readings: %zu rows, %.1f MiB resident\n", rows, day_mib);
     std::printf("opening the chart: %.1f ms to painted, %.1f MiB more (1 min span, %lld points a line)\n",
                 open_ms, opened_mib, static_cast<long long>(drawn_points));
+    std::printf("opening it again: %.1f ms to painted\n", reopen_ms);
     std::printf("5 readings/s for %d s: chart closed %.2f %%, 1 min span %.2f %%, whole day %.2f %% of one "
                 "core (%lld points a line)\n",
                 seconds, closed_share, minute_share, day_share, static_cast<long long>(day_points));
