@@ -4,50 +4,17 @@
 // (Xvfb, started here when DISPLAY is not set). Prints the medians of wall time, processor time
 // (user and system, all threads) and peak memory of each, and the tool's ratios.
 // Goal: at most 1.1x the wall time and 1.6x the processor time of the yardstick.
+#include "child_run.h"
 #include "x_server.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
-#include <sys/resource.h>
-
 namespace {
-
-struct Run
-{
-    double wall_ms;
-    double cpu_ms;
-    double peak_mib;
-};
-
-Run run(const QString &program)
-{
-    const QByteArray path = program.toLocal8Bit();
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("LIGHT_CONTROLLER_TEST_ACTION", "exit:0", 1);
-        execl(path.constData(), path.constData(), nullptr);
-        std::_Exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    const double wall =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s ended with status %d\n", path.constData(), status);
-        std::exit(1);
-    }
-    const double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-    return {wall, cpu, usage.ru_maxrss / 1024.0};
-}
 
 double median(std::vector<double> values)
 {
@@ -63,14 +30,16 @@ int main(int argc, char **argv)
     setenv("QT_QPA_PLATFORM", "xcb", 0);
     QCoreApplication app(argc, argv);
     const QDir bin(QCoreApplication::applicationDirPath());
-    const QString tool = bin.filePath(QStringLiteral("light_controller_test_launcher"));
-    const QString yardstick = bin.filePath(QStringLiteral("startup_reference"));
+    // The launcher ends the tool once its window is up; the yardstick ends the same way by itself.
+    setenv("LIGHT_CONTROLLER_TEST_ACTION", "exit:0", 1);
+    const QByteArray tool = bin.filePath(QStringLiteral("light_controller_test_launcher")).toLocal8Bit();
+    const QByteArray yardstick = bin.filePath(QStringLiteral("startup_reference")).toLocal8Bit();
     constexpr int PAIRS = 15;
-    run(tool); // fills the caches of both before anything counts
-    run(yardstick);
+    run_child(tool); // fills the caches of both before anything counts
+    run_child(yardstick);
     std::vector<double> wall[2], cpu[2], peak[2];
     for (int i = 0; i < PAIRS; ++i) {
-        const Run pair[2] = {run(tool), run(yardstick)};
+        const ChildRun pair[2] = {run_child(tool), run_child(yardstick)};
         for (int which = 0; which < 2; ++which) {
             wall[which].push_back(pair[which].wall_ms);
             cpu[which].push_back(pair[which].cpu_ms);
