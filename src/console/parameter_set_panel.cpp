@@ -81,6 +81,25 @@ ParameterSetPanel::ParameterSetPanel(CommandSender &sender, link::ControllerStat
     : QWidget(parent), _sender(sender), _state(state), _dialogs(dialogs),
       _transfer(state, [this](const QString &frame) { return _send(frame); })
 {
+    connect(&_transfer, &link::ParameterTransfer::progress, this,
+            guarded([this](int done, int total) { _show_progress(done, total); }));
+    connect(&_transfer, &link::ParameterTransfer::read_finished, this,
+            guarded([this](const link::ReadReport &report) { _read_finished(report); }));
+    connect(&_transfer, &link::ParameterTransfer::write_finished, this,
+            guarded([this](const link::WriteReport &report) { _write_finished(report); }));
+}
+
+void ParameterSetPanel::showEvent(QShowEvent *event)
+{
+    // Built when the tab is first opened: a table costs the window's start more than all the
+    // other tabs of the notebook.
+    if (!_table)
+        _build();
+    QWidget::showEvent(event);
+}
+
+void ParameterSetPanel::_build()
+{
     auto *column = new QVBoxLayout(this);
     column->addWidget(_build_buttons());
     lbl_file = plain_label(texts::NO_PARAMETER_FILE, ui_font(9), colours::NOTE, this);
@@ -96,13 +115,7 @@ ParameterSetPanel::ParameterSetPanel(CommandSender &sender, link::ControllerStat
     _table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     _table->horizontalHeader()->setStretchLastSection(true);
     column->addWidget(_table, 1);
-
-    connect(&_transfer, &link::ParameterTransfer::progress, this,
-            guarded([this](int done, int total) { _show_progress(done, total); }));
-    connect(&_transfer, &link::ParameterTransfer::read_finished, this,
-            guarded([this](const link::ReadReport &report) { _read_finished(report); }));
-    connect(&_transfer, &link::ParameterTransfer::write_finished, this,
-            guarded([this](const link::WriteReport &report) { _write_finished(report); }));
+    compact_layouts(this);
 }
 
 QWidget *ParameterSetPanel::_build_buttons()

@@ -36,11 +36,15 @@ public:
     // The port was closed: a transfer in progress stops where it is.
     void connection_closed();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 signals:
     // Progress and results, for the window's status bar.
     void status_message(const QString &text);
 
 private:
+    void _build();
     QWidget *_build_buttons();
     void _read_all();
     void _save();

@@ -1,3 +1,4 @@
+#include "console/advanced_panel.h"
 #include "console/controller_session.h"
 #include "console/light_controller_app.h"
 #include "console/log_pane.h"
@@ -448,7 +449,11 @@ void LightControllerAppTest::defaultSize_showsEverythingWithoutScrolling()
 void LightControllerAppTest::controls_carryTheirOwnAccessibleNames()
 {
     // Entries, selectors, scales, check boxes and value read-outs: unnamed, a screen reader would
-    // announce the title of the frame around them, the same for all of them.
+    // announce the title of the frame around them, the same for all of them. The parameter-set
+    // tab builds its controls when first opened.
+    auto *notebook = app->findChild<AdvancedPanel *>();
+    notebook->setCurrentIndex(notebook->count() - 1);
+    QCOMPARE(notebook->tabText(notebook->currentIndex()), QStringLiteral("参数集"));
     QStringList names;
     const auto widgets = app->findChildren<QWidget *>();
     for (QWidget *widget : widgets) {

@@ -108,7 +108,7 @@ public:
         return find_named<Widget>(&_app, name);
     }
 
-    // A group box, or a page of the advanced notebook, by its title.
+    // A group box, or a page of the advanced notebook, by its title; a page is opened first.
     QWidget *area(const QString &title) const
     {
         const auto frames = _app.findChildren<QGroupBox *>();
@@ -119,8 +119,10 @@ public:
         const auto notebooks = _app.findChildren<QTabWidget *>();
         for (QTabWidget *notebook : notebooks) {
             for (int page = 0; page < notebook->count(); ++page) {
-                if (notebook->tabText(page) == title)
+                if (notebook->tabText(page) == title) {
+                    notebook->setCurrentIndex(page); // opened, as the operator does to reach it
                     return notebook->widget(page);
+                }
             }
         }
         qFatal("no area \"%s\"", qPrintable(title));
