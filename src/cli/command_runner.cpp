@@ -191,7 +191,7 @@ void CommandRunner::get_one()
     const QString frame = parameter.per_channel
                               ? link::frame_channel_read(parameter.func, _invocation.channels)
                               : link::frame_global_read(parameter.func);
-    _exchange.run(frame, answers(parameter), [this, frame](const FrameExchange::Result &result) {
+    _exchange.run(frame, [this, frame](const FrameExchange::Result &result) {
         if (result.outcome != FrameExchange::Outcome::Answered)
             return finish(failed_exchange(frame, result));
         const Printed printed = values_of(*_invocation.parameter);
@@ -246,7 +246,7 @@ void CommandRunner::set()
         groups += letter + field;
     const QString frame = parameter.per_channel ? link::frame_groups_write(parameter.func, groups)
                                                 : link::frame_global_write(parameter.func, field);
-    _exchange.run(frame, answers(parameter), [this, frame](const FrameExchange::Result &result) {
+    _exchange.run(frame, [this, frame](const FrameExchange::Result &result) {
         if (result.outcome != FrameExchange::Outcome::Answered)
             return finish(failed_exchange(frame, result));
         report_set();
@@ -278,7 +278,7 @@ void CommandRunner::send_raw()
 {
     if (!open_port())
         return;
-    _exchange.run(_invocation.frame, {}, [this](const FrameExchange::Result &result) {
+    _exchange.collect(_invocation.frame, [this](const FrameExchange::Result &result) {
         if (result.outcome == FrameExchange::Outcome::PortFailed)
             return finish(failed_exchange(_invocation.frame, result));
         QStringList lines;
@@ -411,7 +411,7 @@ void CommandRunner::monitor_sample()
     _sample_clock.start();
     const CliParameter &current = *cli_parameter_named(QStringLiteral("current"));
     const QString frame = link::frame_channel_read(current.func, link::ALL_CHANNELS);
-    _exchange.run(frame, answers(current), [this, frame, &current](const FrameExchange::Result &result) {
+    _exchange.run(frame, [this, frame, &current](const FrameExchange::Result &result) {
         if (result.outcome != FrameExchange::Outcome::Answered)
             return finish(failed_exchange(frame, result));
         const QString time = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
@@ -433,7 +433,7 @@ void CommandRunner::probe()
     if (!open_port())
         return;
     const QString frame = link::frame_global_read(u'Z');
-    _exchange.run(frame, {{u'Z', -1}}, [this, frame](const FrameExchange::Result &result) {
+    _exchange.run(frame, [this, frame](const FrameExchange::Result &result) {
         if (result.outcome != FrameExchange::Outcome::Answered)
             return finish(failed_exchange(frame, result));
         const qint64 count = _link.state().global_value(u'Z').value_or(0);
@@ -456,7 +456,7 @@ void CommandRunner::probe_next(QStringList ports, bool any_answered)
         _out.error(texts::CANNOT_OPEN.arg(port, opened.error));
         return probe_next(std::move(ports), any_answered);
     }
-    _exchange.run(link::frame_global_read(u'Z'), {{u'Z', -1}},
+    _exchange.run(link::frame_global_read(u'Z'),
                   [this, port, ports = std::move(ports), any_answered](const FrameExchange::Result &result) {
                       const bool answered = result.outcome == FrameExchange::Outcome::Answered;
                       if (answered) {
@@ -535,14 +535,6 @@ QList<int> CommandRunner::channels_of(const CliParameter &parameter) const
     for (const QChar letter : _invocation.channels)
         channels.append(link::channel_index(letter));
     return channels;
-}
-
-QList<FrameExchange::Answer> CommandRunner::answers(const CliParameter &parameter) const
-{
-    QList<FrameExchange::Answer> awaited;
-    for (const int channel : channels_of(parameter))
-        awaited.append({parameter.func, channel});
-    return awaited;
 }
 
 CommandRunner::Printed CommandRunner::values_of(const CliParameter &parameter)

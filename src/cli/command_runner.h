@@ -71,7 +71,6 @@ private:
     ExitStatus transfer_status(const std::optional<QString> &failure, const QStringList &silent);
     // The channels the invocation names for a parameter; -1 alone for a whole-controller value.
     QList<int> channels_of(const CliParameter &parameter) const;
-    QList<FrameExchange::Answer> answers(const CliParameter &parameter) const;
     Printed values_of(const CliParameter &parameter);
     void finish(ExitStatus status);
 

@@ -27,9 +27,18 @@ FrameExchange::FrameExchange(link::ControllerLink &link, int timeout_ms, QObject
     }));
 }
 
-void FrameExchange::run(const QString &frame, QList<Answer> awaited, Done done)
+void FrameExchange::run(const QString &frame, Done done)
 {
-    const bool collects = awaited.isEmpty();
+    start(frame, link::values_asked_by(frame), false, std::move(done));
+}
+
+void FrameExchange::collect(const QString &frame, Done done)
+{
+    start(frame, {}, true, std::move(done));
+}
+
+void FrameExchange::start(const QString &frame, QList<link::ReportedValue> awaited, bool collects, Done done)
+{
     _running =
         Running{frame.size() > 1 ? frame.at(1) : QChar(), std::move(awaited), collects, std::move(done), {}};
     if (const std::optional<QString> failure = _link.try_send(frame)) {
@@ -48,7 +57,7 @@ void FrameExchange::cancel()
 
 void FrameExchange::on_reported(QChar func, int channel)
 {
-    if (!_running || !_running->missing.removeOne(Answer{func, channel}))
+    if (!_running || !_running->missing.removeOne(link::ReportedValue{func, channel}))
         return;
     if (_running->missing.isEmpty() && !_running->collects)
         finish(Outcome::Answered);

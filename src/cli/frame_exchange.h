@@ -18,14 +18,6 @@ class FrameExchange : public QObject
     Q_OBJECT
 
 public:
-    // A value the state must receive: a function and channel, or the function alone (channel -1)
-    // for a whole-controller value.
-    struct Answer
-    {
-        QChar func;
-        int channel = -1;
-        friend bool operator==(const Answer &, const Answer &) = default;
-    };
     enum class Outcome { Answered, Silent, ErrorReply, PortFailed };
     struct Result
     {
@@ -39,9 +31,11 @@ public:
 
     FrameExchange(link::ControllerLink &link, int timeout_ms, QObject *parent = nullptr);
 
-    // Sends the frame; `done` is called once, from the event loop, never before run() returns.
-    // With no answer awaited the exchange lasts the whole time-out and collects what comes.
-    void run(const QString &frame, QList<Answer> awaited, Done done);
+    // Sends the frame and waits for every value it asks for; `done` is called once, from the event
+    // loop, never before the call returns.
+    void run(const QString &frame, Done done);
+    // The same for a frame of any form: the exchange lasts the whole time-out and collects what comes.
+    void collect(const QString &frame, Done done);
     // Ends the exchange in progress without calling its `done`.
     void cancel();
 
@@ -49,12 +43,13 @@ private:
     struct Running
     {
         QChar func;
-        QList<Answer> missing;
+        QList<link::ReportedValue> missing;
         bool collects = false;
         Done done;
         Result result;
     };
 
+    void start(const QString &frame, QList<link::ReportedValue> awaited, bool collects, Done done);
     void on_reported(QChar func, int channel);
     void on_error_reply(const QString &text);
     void on_timeout();

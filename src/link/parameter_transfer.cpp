@@ -47,7 +47,7 @@ void ParameterTransfer::read_all()
     _read = {};
     QList<Step> steps;
     for (const QString &frame : read_frames())
-        steps.append({frame, answers_to(frame)});
+        steps.append({frame, values_asked_by(frame)});
     start(Job::Read, std::move(steps));
 }
 
@@ -61,9 +61,9 @@ void ParameterTransfer::write(const ParameterSet &file, bool save_after)
     _write = {};
     QList<Step> steps;
     for (const QString &frame : write_frames(file, _state))
-        steps.append({frame, answers_to(frame), true});
+        steps.append({frame, values_asked_by(frame), true});
     for (const QString &frame : read_frames())
-        steps.append({frame, answers_to(frame)});
+        steps.append({frame, values_asked_by(frame)});
     start(Job::Write, std::move(steps));
 }
 
@@ -71,23 +71,6 @@ void ParameterTransfer::stop(const QString &reason)
 {
     if (busy())
         finish(reason);
-}
-
-QList<ParameterTransfer::Answer> ParameterTransfer::answers_to(const QString &frame)
-{
-    // "S" + function + body + "#": a body of digits or none is a whole-controller value, otherwise
-    // its channel letters name the values asked for.
-    const QChar func = frame.at(1);
-    const QStringView body = QStringView(frame).sliced(2, frame.size() - 3);
-    if (body.isEmpty() || body.front().isDigit())
-        return {{func, -1}};
-    QList<Answer> answers;
-    for (const QChar c : body) {
-        const int channel = channel_index(c);
-        if (channel >= 0)
-            answers.append({func, channel});
-    }
-    return answers;
 }
 
 void ParameterTransfer::start(Job job, QList<Step> steps)
@@ -119,7 +102,7 @@ void ParameterTransfer::send_next()
 
 void ParameterTransfer::on_reported(QChar func, int channel)
 {
-    if (!_current || !_current->missing.removeOne(Answer{func, channel}))
+    if (!_current || !_current->missing.removeOne(ReportedValue{func, channel}))
         return;
     if (_current->missing.isEmpty())
         finish_step();

@@ -76,28 +76,19 @@ signals:
 
 private:
     enum class Job { Idle, Read, Write };
-    // What the state must receive for a frame to count as answered: a function and channel, or
-    // the function alone (channel -1) for a whole-controller value.
-    struct Answer
-    {
-        QChar func;
-        int channel;
-        friend bool operator==(const Answer &, const Answer &) = default;
-    };
     struct Step
     {
         QString frame;
-        QList<Answer> awaited;
+        QList<ReportedValue> awaited; // what the state must receive for the frame to be answered
         bool writes = false;
     };
     // The frame sent last and the answers it still waits for.
     struct Pending
     {
         Step step;
-        QList<Answer> missing;
+        QList<ReportedValue> missing;
     };
 
-    static QList<Answer> answers_to(const QString &frame);
     void start(Job job, QList<Step> steps);
     void send_next();
     void on_reported(QChar func, int channel);

@@ -108,4 +108,19 @@ QString frame_global_read(QChar func)
     return QLatin1Char('S') + func + QLatin1Char('#');
 }
 
+QList<ReportedValue> values_asked_by(const QString &frame)
+{
+    const QChar func = frame.at(1);
+    const QStringView body = QStringView(frame).sliced(2, frame.size() - 3);
+    if (body.isEmpty() || body.front().isDigit())
+        return {{func, -1}};
+    QList<ReportedValue> values;
+    for (const QChar c : body) {
+        const int channel = channel_index(c);
+        if (channel >= 0)
+            values.append({func, channel});
+    }
+    return values;
+}
+
 } // namespace lc::link

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +47,19 @@ QString burst_source_value(const QString &name); // "software" 0000, anything el
 QString burst_edge_value(const QString &name);   // "上升沿" 0000, anything else 0001
 QString switch_value(bool on);                   // W: 0000 is on, 0001 is off
 QString fan_value(bool on);                      // F: 0001 on, 0000 off
+
+// One value a reply reports: a function and channel, or the function alone (channel -1) for a
+// whole-controller value.
+struct ReportedValue
+{
+    QChar func;
+    int channel = -1;
+    friend bool operator==(const ReportedValue &, const ReportedValue &) = default;
+};
+
+// The values the answer to a frame "S" + function + body + "#" reports: a body of digits or none
+// asks for a whole-controller value, otherwise each channel letter of the body names one.
+QList<ReportedValue> values_asked_by(const QString &frame);
 
 // Frame forms.
 QString frame_channel_read(QChar func, const QString &letters);              // "SGA#", "SLABCD#"
