@@ -2,6 +2,7 @@
 
 #include "link/wire_codec.h"
 
+#include <QMetaMethod>
 #include <QTimer>
 
 namespace lc::link {
@@ -66,6 +67,11 @@ void ControllerLink::receive(const QString &data)
     if (strip_wire_space(data).isEmpty())
         return;
     _reassembler.append(data);
+    // Only a program that must tell a refused frame from silence listens; the window's receive
+    // path is left without the scan.
+    static const QMetaMethod error_signal = QMetaMethod::fromSignal(&ControllerLink::error_replied);
+    if (!isSignalConnected(error_signal))
+        return;
     for (const QString &error : _errors.take(data))
         emit error_replied(error);
 }
