@@ -1,5 +1,6 @@
 #include "console/advanced_panel.h"
 
+#include "console/cached_backdrop.h"
 #include "console/command_sender.h"
 #include "console/guarded_slot.h"
 #include "console/look.h"
@@ -67,7 +68,7 @@ public:
         auto *entry = new QLineEdit(initial, _tab);
         entry->setFont(mono_font(10));
         set_width_chars(entry, width_chars, WidthKind::Entry);
-        shows(func, [entry](qint64 value) { show_if_changed(entry, QString::number(value)); });
+        shows(func, entry, [entry](qint64 value) { show_if_changed(entry, QString::number(value)); });
         place(entry);
         return entry;
     }
@@ -78,9 +79,9 @@ public:
         auto *combo = new ReadOnlyCombo(choices, width_chars, _tab);
         show_choice(combo, initial);
         if (how == SelectorShows::ValueField)
-            shows(func, [combo](qint64 value) { show_choice(combo, value_field(value)); });
+            shows(func, combo, [combo](qint64 value) { show_choice(combo, value_field(value)); });
         else
-            shows(func, [combo, choices](qint64 value) {
+            shows(func, combo, [combo, choices](qint64 value) {
                 if (const std::optional<QString> name = name_for(choices, value))
                     show_choice(combo, *name);
             });
@@ -92,7 +93,7 @@ public:
     {
         QLabel *label = plain_label(txt::NOT_READ_VALUE, mono_font(10, true), colour, _tab);
         fix_size_for(label, {QStringLiteral("0000")});
-        shows(func, [label](qint64 value) { show_if_changed(label, QString::number(value)); });
+        shows(func, label, [label](qint64 value) { show_if_changed(label, QString::number(value)); });
         place(label);
         return label;
     }
@@ -114,7 +115,11 @@ public:
     const int idx;
 
 private:
-    void shows(QChar func, ShowValue show) { _panel->_backfill_targets[func][idx] = std::move(show); }
+    void shows(QChar func, QWidget *control, ShowValue show)
+    {
+        _panel->_backfill_targets[func][idx] = std::move(show);
+        CachedBackdrop::keep_for(control);
+    }
     // Each control is named for its channel and column ("CH2 去抖(ms)"), for screen readers and
     // test automation alike; unnamed, it would announce the title of the frame around it.
     void place(QWidget *widget)
@@ -265,6 +270,7 @@ void AdvancedPanel::_build_fan_tab()
     lbl_fan = plain_label(txt::FAN_UNKNOWN, mono_font(10, true), colours::ORANGE, tab);
     lbl_fan->setAccessibleName(txt::FAN_STATE_NAME);
     fix_size_for(lbl_fan, {txt::FAN_UNKNOWN, txt::FAN_RUNNING, txt::FAN_STOPPED});
+    CachedBackdrop::keep_for(lbl_fan);
     row->addWidget(lbl_fan);
     row->addStretch(1);
     grid->addLayout(row, 0, 0);

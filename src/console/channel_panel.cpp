@@ -1,5 +1,6 @@
 #include "console/channel_panel.h"
 
+#include "console/cached_backdrop.h"
 #include "console/command_sender.h"
 #include "console/guarded_slot.h"
 #include "console/look.h"
@@ -39,6 +40,9 @@ ChannelPanel::ChannelPanel(int ch_idx, CommandSender &sender, ControllerState &s
     var_bri->setAccessibleName(channel + txt::BRIGHTNESS_NAME);
     lbl_bri->setAccessibleName(channel + txt::BRIGHTNESS_VALUE_NAME);
     combo_mode->setAccessibleName(channel + txt::MODE_NAME);
+    const QList<QWidget *> shows_reports = {var_on, var_bri, lbl_bri, combo_mode};
+    for (QWidget *control : shows_reports)
+        CachedBackdrop::keep_for(control);
 
     auto *grid = new QGridLayout(this);
     var_on->setFont(ui_font(9, true));

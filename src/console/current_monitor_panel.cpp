@@ -1,5 +1,6 @@
 #include "console/current_monitor_panel.h"
 
+#include "console/cached_backdrop.h"
 #include "console/command_sender.h"
 #include "console/current_trend_chart.h"
 #include "console/guarded_slot.h"
@@ -80,6 +81,8 @@ QWidget *CurrentMonitorPanel::_build_cell(int idx)
     widgets.mv = plain_label(txt::NOT_SAMPLED, mono_font(9), colours::NOTE, cell);
     widgets.mv->setAccessibleName(channel + txt::SAMPLE_NAME);
     fix_size_for(widgets.mv, {txt::SAMPLED_MV.arg(QStringLiteral("00000000")), txt::NOT_SAMPLED});
+    CachedBackdrop::keep_for(widgets.ma);
+    CachedBackdrop::keep_for(widgets.mv);
     auto *read = new QPushButton(txt::READ, cell);
     read->setAccessibleName(channel + txt::READ_CURRENT_NAME);
     set_width_chars(read, 6, WidthKind::Button);

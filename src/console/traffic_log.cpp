@@ -1,4 +1,5 @@
 #include "console/traffic_log.h"
+#include "console/cached_backdrop.h"
 
 #include "console/guarded_slot.h"
 #include "console/look.h"
@@ -39,6 +40,7 @@ TrafficLog::TrafficLog(QWidget *parent) : QAbstractScrollArea(parent)
     // A bar that came and went would change the width, hence the rows, hence the need for the bar.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     verticalScrollBar()->setSingleStep(1);
+    CachedBackdrop::keep_for(verticalScrollBar()); // it moves with every batch of lines
     setMinimumHeight(_row_height * 14 + 2 * frameWidth() + 2 * MARGIN);
     _flush_timer.setSingleShot(true);
     _flush_timer.setInterval(FLUSH_MS);
