@@ -10,8 +10,8 @@
 // change a control, which is both the costliest case and the one where each reply is counted.
 
 #include "console/controller_session.h"
+#include "console/frame_clock.h"
 #include "console/light_controller_app.h"
-#include "console/report_batch.h"
 #include "console/traffic_log.h"
 #include "find_button.h"
 #include "recording_dialogs.h"
@@ -94,15 +94,16 @@ Result run(const QString &stream, int read_ms)
     const double cpu_start = thread_cpu_seconds();
     // The fraction of a character a read leaves over is carried to the next, so the stream keeps
     // its exact rate and the cuts fall anywhere in a reply.
-    for (qsizetype sent = 0, due = 0, next_flush_ms = TrafficLog::FLUSH_MS; sent < stream.size(); ++reads) {
+    FrameClock &clock = FrameClock::instance();
+    for (qsizetype sent = 0, due = 0, next_frame_ms = FrameClock::FRAME_MS; sent < stream.size(); ++reads) {
         due += qsizetype(CHARS_PER_SECOND) * read_ms;
         const qsizetype length = qMin(due / 1000 - sent, stream.size() - sent);
         link->deliver(stream.mid(sent, length));
         sent += length;
         QCoreApplication::processEvents();
-        if ((reads + 1) * read_ms >= next_flush_ms) { // the log's flush timer, on the simulated clock
-            log->flush_pending();
-            next_flush_ms += TrafficLog::FLUSH_MS;
+        if ((reads + 1) * read_ms >= next_frame_ms) { // the window's frame, on the simulated clock
+            emit clock.ticked();
+            next_frame_ms += FrameClock::FRAME_MS;
         }
     }
     log->flush_pending();
@@ -110,8 +111,8 @@ Result run(const QString &stream, int read_ms)
     // The last frame of the controls ends on the real clock.
     QElapsedTimer last_frame;
     last_frame.start();
-    while (last_frame.elapsed() < 2 * ReportBatch::FRAME_MS)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, ReportBatch::FRAME_MS);
+    while (last_frame.elapsed() < 2 * FrameClock::FRAME_MS)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, FrameClock::FRAME_MS);
     const double cpu = thread_cpu_seconds() - cpu_start;
 
     bool shown = true;

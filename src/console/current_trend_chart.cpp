@@ -1,10 +1,10 @@
 #include "console/current_trend_chart.h"
 
 #include "console/dialogs.h"
+#include "console/frame_clock.h"
 #include "console/guarded_slot.h"
 #include "console/look.h"
 #include "console/panel_texts.h"
-#include "console/report_batch.h"
 
 #include <QChart>
 #include <QChartView>
@@ -92,7 +92,7 @@ CurrentTrendChart::CurrentTrendChart(CurrentHistory &history, Dialogs &dialogs, 
     : QWidget(parent), _history(history), _dialogs(dialogs)
 {
     _frame.setSingleShot(true);
-    _frame.setInterval(ReportBatch::FRAME_MS);
+    _frame.setInterval(FrameClock::FRAME_MS);
     // A paused view redraws too: its end stays where it was paused, so only a new factor changes it.
     connect(&_frame, &QTimer::timeout, this, guarded([this] {
         _refresh_count();
@@ -241,7 +241,7 @@ void CurrentTrendChart::_redraw()
     const int plot_px = std::max(1, int(_chart->plotArea().width()));
     // New samples move the view by less than a pixel for a long span: the next redraw waits until
     // the view has moved by one, but no longer than a second, so the newest value still shows.
-    _frame.setInterval(int(std::clamp<qint64>(length_ms / plot_px, ReportBatch::FRAME_MS, MAX_FRAME_MS)));
+    _frame.setInterval(int(std::clamp<qint64>(length_ms / plot_px, FrameClock::FRAME_MS, MAX_FRAME_MS)));
     const int slices = std::max(1, plot_px / PX_PER_SLICE);
     Traces traces;
     for (int idx = 0; idx < link::CHANNEL_COUNT; ++idx)

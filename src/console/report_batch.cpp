@@ -1,55 +1,18 @@
 #include "console/report_batch.h"
 
+#include "console/frame_clock.h"
 #include "console/guarded_slot.h"
 #include "link/controller_state.h"
-
-#include <QCoreApplication>
-#include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 
 namespace lc::console {
 
-namespace {
-
-// The frame every batch of the application keeps; it runs only while values keep coming.
-class FrameClock : public QObject
-{
-public:
-    static FrameClock &instance()
-    {
-        static QPointer<FrameClock> clock;
-        if (!clock)
-            clock = new FrameClock(QCoreApplication::instance());
-        return *clock;
-    }
-
-    const QTimer &timer() const { return _timer; }
-    bool running() const { return _timer.isActive(); }
-    void run()
-    {
-        if (!_timer.isActive())
-            _timer.start();
-    }
-
-private:
-    explicit FrameClock(QObject *parent) : QObject(parent)
-    {
-        _timer.setSingleShot(true);
-        _timer.setInterval(ReportBatch::FRAME_MS);
-    }
-
-    QTimer _timer;
-};
-
-} // namespace
-
 ReportBatch::ReportBatch(link::ControllerState &state, const QString &channel_funcs,
                          const QString &global_funcs, Show show, QObject *parent)
     : QObject(parent), _channel_funcs(channel_funcs), _global_funcs(global_funcs), _show(std::move(show))
 {
-    connect(&FrameClock::instance().timer(), &QTimer::timeout, this, guarded(this, &ReportBatch::flush));
+    connect(&FrameClock::instance(), &FrameClock::ticked, this, guarded(this, &ReportBatch::flush));
     connect(&state, &link::ControllerState::channel_reported, this,
             [this](QChar func, int channel, qint64 value) {
                 if (_channel_funcs.contains(func))
@@ -65,9 +28,9 @@ void ReportBatch::hold(QChar func, int channel, qint64 value)
 {
     // After a quiet frame a value shows at once: an operator's single read answers without delay.
     // What follows within the frame waits for its end.
-    FrameClock &clock = FrameClock::instance();
-    if (!clock.running()) {
-        clock.run();
+    if (!_busy) {
+        _busy = true;
+        FrameClock::instance().run();
         _show(func, channel, value);
         return;
     }
@@ -84,8 +47,9 @@ void ReportBatch::hold(QChar func, int channel, qint64 value)
 void ReportBatch::flush()
 {
     const QList<Report> held = std::exchange(_held, {});
-    if (held.isEmpty())
-        return;                   // a quiet frame: the next value shows at once
+    _busy = !held.isEmpty(); // after a quiet frame the next value shows at once
+    if (!_busy)
+        return;
     FrameClock::instance().run(); // what comes in the next frame waits for its end
     for (const Report &report : held)
         _show(report.func, report.channel, report.value);

@@ -16,14 +16,13 @@ namespace lc::console {
 // values that follow within the frame at its end, the latest of each control in one go. A
 // controller can report hundreds of values a second; showing each at once repaints controls far
 // more often than anyone can see, and that painting is what a busy link costs. The state itself
-// takes every value the moment it arrives. All batches share one frame clock, so the window's
+// takes every value the moment it arrives. All batches run on the window's frame clock, so the
 // controls repaint together, once a frame.
 class ReportBatch : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int FRAME_MS = 66;
     static constexpr int GLOBAL = -1; // the channel of a whole-controller value
 
     using Show = std::function<void(QChar func, int channel, qint64 value)>;
@@ -49,6 +48,7 @@ private:
     const QString _global_funcs;
     const Show _show;
     QList<Report> _held;
+    bool _busy = false; // something was shown in this frame
 };
 
 } // namespace lc::console

@@ -1,5 +1,6 @@
 #include "console/traffic_log.h"
 #include "console/cached_backdrop.h"
+#include "console/frame_clock.h"
 
 #include "console/guarded_slot.h"
 #include "console/look.h"
@@ -42,9 +43,7 @@ TrafficLog::TrafficLog(QWidget *parent) : QAbstractScrollArea(parent)
     verticalScrollBar()->setSingleStep(1);
     CachedBackdrop::keep_for(verticalScrollBar()); // it moves with every batch of lines
     setMinimumHeight(_row_height * 14 + 2 * frameWidth() + 2 * MARGIN);
-    _flush_timer.setSingleShot(true);
-    _flush_timer.setInterval(FLUSH_MS);
-    connect(&_flush_timer, &QTimer::timeout, this, guarded(this, &TrafficLog::flush_pending));
+    connect(&FrameClock::instance(), &FrameClock::ticked, this, guarded(this, &TrafficLog::flush_pending));
     _drag_timer.setInterval(DRAG_SCROLL_MS);
     connect(&_drag_timer, &QTimer::timeout, this, guarded(this, &TrafficLog::drag_scroll));
 }
@@ -181,13 +180,11 @@ void TrafficLog::append_text(const QString &text)
 {
     _lines.append(text);
     _unshown = true;
-    if (!_flush_timer.isActive())
-        _flush_timer.start();
+    FrameClock::instance().run();
 }
 
 void TrafficLog::flush_pending()
 {
-    _flush_timer.stop();
     if (!_unshown)
         return;
     _unshown = false;
@@ -224,7 +221,6 @@ QString TrafficLog::full_text() const
 void TrafficLog::clear_all()
 {
     close_editor(false);
-    _flush_timer.stop();
     _unshown = false;
     _lines.clear();
     _shown_count = 0;

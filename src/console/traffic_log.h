@@ -18,9 +18,10 @@ namespace lc::console {
 // The traffic log: a view over a compact line store, so that a shift's millions of lines cost
 // tens of bytes each and an append costs the same at any length. Only the lines in view are ever
 // decoded and wrapped; the scroll bar counts lines, not pixels. Appends reach the store at once
-// and the view once per FLUSH_MS: one scroll-range update, one scroll to the end and one repaint
-// per batch, since at the link's rate a repaint per line would cost more than everything else the
-// window does. Nothing is ever dropped: the log has no length limit.
+// and the view once per display frame, on the same tick as the controls: one scroll-range update,
+// one scroll to the end and one repaint per batch, since at the link's rate a repaint per line
+// would cost more than everything else the window does. Nothing is ever dropped: the log has no
+// length limit.
 //
 // The operator selects whole lines (mouse, Shift with the arrow and page keys, Ctrl+A) and copies
 // them (Ctrl+C or the context menu). A double-click or F2 edits a line in place; the edit is what
@@ -31,12 +32,10 @@ class TrafficLog : public QAbstractScrollArea
     Q_OBJECT
 
 public:
-    static constexpr int FLUSH_MS = 100;
-
     explicit TrafficLog(QWidget *parent = nullptr);
 
     void append_text(const QString &text);
-    // Brings what was appended into view; called by the timer.
+    // Brings what was appended into view; called on each tick of the frame clock.
     void flush_pending();
     QString full_text() const;
     void clear_all();
@@ -103,7 +102,6 @@ private:
     void close_editor(bool keep);
 
     LogLines _lines;
-    QTimer _flush_timer;
     bool _unshown = false;
     qsizetype _shown_count = 0; // the lines the view has taken in: those up to the last batch
     bool _moving_by_batch = false;

@@ -1,5 +1,5 @@
 #include "console/current_trend_chart.h"
-#include "console/report_batch.h"
+#include "console/frame_clock.h"
 #include "current_trend_probe.h"
 #include "find_button.h"
 #include "recording_dialogs.h"
@@ -66,7 +66,7 @@ private:
     void frame_due() const
     {
         chart->history_changed();
-        QTest::qWait(2 * lc::console::ReportBatch::FRAME_MS);
+        QTest::qWait(2 * lc::console::FrameClock::FRAME_MS);
     }
 
     CurrentHistory history;

@@ -1,8 +1,10 @@
+#include "console/frame_clock.h"
 #include "console/report_batch.h"
 #include "link/controller_state.h"
 
 #include <QTest>
 
+using lc::console::FrameClock;
 using lc::console::ReportBatch;
 using lc::link::ControllerState;
 
@@ -17,6 +19,7 @@ private slots:
 
     void reports_showOncePerFrame_lastValueOfEachInFirstOrder();
     void frame_showsWithoutAnyoneFlushing();
+    void frameRunForTheLog_firstValueStillShowsAtOnce();
     void functionsNotAskedFor_areNotHeld();
 
 private:
@@ -28,7 +31,7 @@ private:
 void ReportBatchTest::init()
 {
     // The frame clock is the application's: let a frame left running by an earlier case end.
-    QTest::qWait(2 * ReportBatch::FRAME_MS);
+    QTest::qWait(2 * FrameClock::FRAME_MS);
     shown.clear();
     state = std::make_unique<ControllerState>();
     batch = std::make_unique<ReportBatch>(
@@ -75,9 +78,16 @@ void ReportBatchTest::frame_showsWithoutAnyoneFlushing()
     QCOMPARE(shown, QStringList{"Q 3 3300"});
     QTRY_COMPARE(shown, (QStringList{"Q 3 3300", "Q 3 3301"}));
     // Once a frame passes quietly, the next value shows at once again.
-    QTest::qWait(2 * ReportBatch::FRAME_MS);
+    QTest::qWait(2 * FrameClock::FRAME_MS);
     state->report_channel(u'Q', 3, 7);
     QCOMPARE(shown.last(), QStringLiteral("Q 3 7"));
+}
+
+void ReportBatchTest::frameRunForTheLog_firstValueStillShowsAtOnce()
+{
+    FrameClock::instance().run(); // as the traffic log does for the reply's RX line
+    state->report_channel(u'Q', 1, 1100);
+    QCOMPARE(shown, QStringList{"Q 1 1100"});
 }
 
 void ReportBatchTest::functionsNotAskedFor_areNotHeld()

@@ -1,5 +1,8 @@
+#include "console/frame_clock.h"
 #include "console/look.h"
+#include "console/report_batch.h"
 #include "console/traffic_log.h"
+#include "link/controller_state.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,7 +13,10 @@
 #include <QScrollBar>
 #include <QTest>
 
+using lc::console::FrameClock;
+using lc::console::ReportBatch;
 using lc::console::TrafficLog;
+using lc::link::ControllerState;
 
 class TrafficLogTest : public QObject
 {
@@ -23,6 +29,7 @@ private slots:
     void batch_bringsTheNewestLineIntoView();
     void batch_followsTheEndAfterTheOperatorScrolled();
     void linesWaitForTheirBatch();
+    void linesShowOnTheControlsFrame();
     void batches_showWhatAFullPaintShows();
     void longRxLine_wrapsWhereTheWidthRunsOut();
     void selection_copiesItsLines_data();
@@ -95,7 +102,24 @@ void TrafficLogTest::linesWaitForTheirBatch()
     QCOMPARE(log->line_count(), 1);
     QVERIFY(log->line_rect(0).isEmpty());
 
-    QTRY_VERIFY(!log->line_rect(0).isEmpty()); // the flush timer
+    QTRY_VERIFY(!log->line_rect(0).isEmpty()); // the frame clock
+}
+
+// The log and the controls catch up on one tick, so the window paints once a frame for both.
+void TrafficLogTest::linesShowOnTheControlsFrame()
+{
+    ControllerState state;
+    QStringList shown;
+    ReportBatch batch(
+        state, QStringLiteral("L"), {}, [&](QChar, int, qint64 value) { shown << QString::number(value); },
+        nullptr);
+    state.report_channel(u'L', 0, 1); // shows at once and starts a frame
+    QTest::qWait(FrameClock::FRAME_MS / 2);
+    state.report_channel(u'L', 0, 2);
+    log->append_text(QStringLiteral("[RX] LA0002\n"));
+
+    QTRY_COMPARE(shown, (QStringList{"1", "2"}));
+    QVERIFY(!log->line_rect(0).isEmpty());
 }
 
 void TrafficLogTest::batches_showWhatAFullPaintShows()

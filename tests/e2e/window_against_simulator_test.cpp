@@ -1,6 +1,6 @@
 #include "console/controller_session.h"
+#include "console/frame_clock.h"
 #include "console/light_controller_app.h"
-#include "console/report_batch.h"
 #include "console/traffic_log.h"
 #include "current_trend_probe.h"
 #include "find_button.h"
@@ -59,7 +59,7 @@ QStringList wait_for_frames(SimulatedController &sim, qsizetype count)
 void wait_for_display_frame()
 {
     QEventLoop loop;
-    QTimer::singleShot(2 * ReportBatch::FRAME_MS, &loop, &QEventLoop::quit);
+    QTimer::singleShot(2 * FrameClock::FRAME_MS, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
