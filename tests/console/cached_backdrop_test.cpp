@@ -91,6 +91,17 @@ void settle()
     QTest::qWait(20);
 }
 
+// Shows the values first to last in both windows, comparing the screens after each.
+void show_in_both(ValueWindow &kept, ValueWindow &plain, int first, int last)
+{
+    for (int n = first; n <= last && !QTest::currentTestFailed(); ++n) {
+        kept.show_values(n);
+        plain.show_values(n);
+        settle();
+        QCOMPARE(kept.on_screen(), plain.on_screen());
+    }
+}
+
 } // namespace
 
 // A control with a kept backdrop repaints alone, and the screen must look exactly as if every
@@ -116,12 +127,7 @@ void CachedBackdropTest::changingValues_lookTheSameAsAFullRepaint()
     ValueWindow kept(true), plain(false);
     QVERIFY(QTest::qWaitForWindowExposed(&kept.window));
     QVERIFY(QTest::qWaitForWindowExposed(&plain.window));
-    for (int n = 1; n <= 4; ++n) {
-        kept.show_values(n);
-        plain.show_values(n);
-        settle();
-        QCOMPARE(kept.on_screen(), plain.on_screen());
-    }
+    show_in_both(kept, plain, 1, 4);
     QVERIFY(kept.label->testAttribute(Qt::WA_OpaquePaintEvent)); // the cheap path was taken
 }
 
@@ -130,21 +136,12 @@ void CachedBackdropTest::controlMoved_backdropFollows()
     ValueWindow kept(true, ValueWindow::SHADED), plain(false, ValueWindow::SHADED);
     QVERIFY(QTest::qWaitForWindowExposed(&kept.window));
     QVERIFY(QTest::qWaitForWindowExposed(&plain.window));
-    for (int n = 1; n <= 3; ++n) {
-        kept.show_values(n);
-        plain.show_values(n);
-        settle();
-    }
+    show_in_both(kept, plain, 1, 3);
     // A taller row above pushes every control down within the frame.
     for (ValueWindow *window : {&kept, &plain})
         window->spacer->setText(QStringLiteral("亮度\n(0-255)"));
     settle();
-    for (int n = 4; n <= 6; ++n) {
-        kept.show_values(n);
-        plain.show_values(n);
-        settle();
-        QCOMPARE(kept.on_screen(), plain.on_screen());
-    }
+    show_in_both(kept, plain, 4, 6);
 }
 
 QTEST_MAIN(CachedBackdropTest)
