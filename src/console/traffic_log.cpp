@@ -206,7 +206,9 @@ void TrafficLog::flush_pending()
         for (qsizetype index = shown_before; index < _shown_count && shift < viewport()->height(); ++index)
             shift += line_height(index);
         if (shift < viewport()->height()) {
-            viewport()->scroll(0, -shift);
+            // The bottom margin stays where it is: moved along, it would cover the top of the
+            // first new line, which a face with tight line spacing draws into.
+            viewport()->scroll(0, -shift, QRect(0, 0, viewport()->width(), viewport()->height() - MARGIN));
             return;
         }
     }
