@@ -44,6 +44,17 @@ QFont mono_font(int point_size, bool bold)
     return font_of(mono_font_families(), point_size, bold);
 }
 
+QFont latin_mono_font(int point_size)
+{
+    // The CJK monospace face costs about four times as much to draw as a Latin one (measured on
+    // the traffic log under X11: 1.2 ms against 0.3 ms for fifteen rows); for text that is almost
+    // all ASCII the alignment it buys is not worth that. Chinese falls back to a CJK face.
+    static const QStringList families = {QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"),
+                                         QStringLiteral("Noto Sans Mono CJK SC"),
+                                         QStringLiteral("monospace")};
+    return font_of(families, point_size, false);
+}
+
 void set_width_chars(QWidget *widget, int chars, WidthKind kind)
 {
     // Padding for the frame, and for a selector its arrow.

@@ -13,12 +13,12 @@ class QWidget;
 namespace lc::console {
 
 namespace colours {
-inline constexpr const char *GREEN = "#4CAF50";  // connect button, fan running, output level
-inline constexpr const char *RED = "#F44336";    // disconnect button, invalid factor
-inline constexpr const char *BLUE = "#2196F3";   // brightness number, current above zero
-inline constexpr const char *GREY = "#9E9E9E";   // fan stopped, current at zero or not read
-inline constexpr const char *NOTE = "#757575";   // notes and the sample read-outs
-inline constexpr const char *ORANGE = "#FF9800"; // values not known yet, trigger level
+inline constexpr const char *GREEN = "#4CAF50";   // connect button, fan running, output level
+inline constexpr const char *RED = "#F44336";     // disconnect button, invalid factor
+inline constexpr const char *BLUE = "#2196F3";    // brightness number, current above zero
+inline constexpr const char *GREY = "#9E9E9E";    // fan stopped, current at zero or not read
+inline constexpr const char *NOTE = "#757575";    // notes and the sample read-outs
+inline constexpr const char *ORANGE = "#FF9800";  // values not known yet, trigger level
 inline constexpr const char *DIFFERS = "#FFE0B2"; // rows where a parameter file and the controller differ
 inline constexpr const char *LOG_BACKGROUND = "#1E1E1E";
 inline constexpr const char *LOG_TEXT = "#D4D4D4";
@@ -28,6 +28,7 @@ inline constexpr const char *CHANNEL_TRACES[] = {"#1F77B4", "#FF7F0E", "#2CA02C"
 
 QFont ui_font(int point_size, bool bold = false);   // "Microsoft YaHei" with CJK fallbacks
 QFont mono_font(int point_size, bool bold = false); // "Consolas" with monospace fallbacks
+QFont latin_mono_font(int point_size);              // the same, a Latin face before the CJK one
 
 enum class WidthKind { Button, Entry, Combo };
 void set_width_chars(QWidget *widget, int chars, WidthKind kind);

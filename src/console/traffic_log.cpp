@@ -28,7 +28,7 @@ static constexpr int DRAG_SCROLL_MS = 50;
 
 TrafficLog::TrafficLog(QWidget *parent) : QAbstractScrollArea(parent)
 {
-    QFont font = mono_font(9);
+    QFont font = latin_mono_font(9);
     // Rows are cut by adding up single advances; without kerning they add up to what is drawn.
     font.setKerning(false);
     setFont(font);

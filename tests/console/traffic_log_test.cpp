@@ -315,7 +315,7 @@ void TrafficLogTest::clear_emptiesTheView()
 
 void TrafficLogTest::look_isTheLogsOwn()
 {
-    QCOMPARE(log->font().family(), lc::console::mono_font(9).family());
+    QCOMPARE(log->font().family(), lc::console::latin_mono_font(9).family());
     QCOMPARE(log->font().pointSize(), 9);
     QVERIFY(log->minimumHeight() >= 14 * QFontMetrics(log->font()).lineSpacing());
     fill(1);
