@@ -7,7 +7,8 @@
 // Prints the processor time of this process (the window with all its threads; the feeder and the X
 // server are processes of their own) as a share of one core, the largest stall of the event loop
 // seen by a 20 ms timer, the time from the last byte written to the last value on screen, and
-// whether every control ends showing the last value sent for it.
+// whether every control ends showing the last value sent for it; then how often the window painted
+// and the processor time its paints took.
 //
 // Goals: at 11 520 bytes/s (115200 baud 8N1) at most 2 % of one core, at 46 080 bytes/s at most
 // 8 %; the last value on screen within 100 ms; no stall above 50 ms. With --rate 0 the port is
@@ -89,6 +90,35 @@ double process_cpu_seconds()
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
+
+double precise_cpu_seconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Times the window's repaints: on an update request Qt paints every widget that changed since the
+// last, so the requests' count and processor time are what the display frames cost.
+class PaintTimingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() != QEvent::UpdateRequest)
+            return QApplication::notify(receiver, event);
+        const double start = precise_cpu_seconds();
+        const bool handled = QApplication::notify(receiver, event);
+        painting_seconds += precise_cpu_seconds() - start;
+        ++paints;
+        return handled;
+    }
+
+    qint64 paints = 0;
+    double painting_seconds = 0;
+};
 
 void write_all(int fd, const char *data, size_t size)
 {
@@ -264,7 +294,7 @@ int main(int argc, char **argv)
     ::close(start_pipe[0]);
     ::close(report_pipe[1]);
 
-    QApplication app(argc, argv);
+    PaintTimingApplication app(argc, argv);
     RecordingDialogs dialogs;
     lc::console::LightControllerApp window(std::make_unique<lc::link::SerialComm>(), dialogs);
     window.show();
@@ -291,6 +321,8 @@ int main(int argc, char **argv)
     QByteArray report;
     qint64 last_byte_ns = 0, shown_ns = 0;
     double cpu_at_last_byte = 0;
+    qint64 paints_at_last_byte = 0;
+    double painting_at_last_byte = 0;
     QMap<QString, QString> expected;
     QTimer watch; // after the last byte: how soon the last value is on screen
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -312,6 +344,8 @@ int main(int argc, char **argv)
             return;
         from_feeder.setEnabled(false); // the pipe stays readable at its end
         cpu_at_last_byte = process_cpu_seconds();
+        paints_at_last_byte = app.paints;
+        painting_at_last_byte = app.painting_seconds;
         const QList<QByteArray> lines = report.split('\n');
         last_byte_ns = lines.front().split(' ').value(1).toLongLong();
         for (const QByteArray &line : lines.mid(1)) {
@@ -323,6 +357,8 @@ int main(int argc, char **argv)
     });
 
     const double cpu_start = process_cpu_seconds();
+    app.paints = 0;
+    app.painting_seconds = 0;
     const qint64 wall_start = monotonic_ns();
     since_tick.start();
     if (options.rate > 0) // idle is measured without the timer, which would be all there is to measure
@@ -348,6 +384,8 @@ int main(int argc, char **argv)
             : "NEVER",
         wrong.isEmpty() ? "every control shows the last value sent"
                         : qPrintable(QStringLiteral("WRONG: ") + wrong.join(QStringLiteral("; "))));
+    std::printf("window painted %.1f times a second, %.1f ms of processor time a second\n",
+                double(paints_at_last_byte) / seconds, 1000.0 * painting_at_last_byte / seconds);
     std::fflush(stdout);
     kill(feeder, SIGTERM);
     waitpid(feeder, nullptr, 0);
