@@ -18,7 +18,6 @@ public:
     // The application's clock.
     static FrameClock &instance();
 
-    bool running() const { return _timer.isActive(); }
     // Asks for a tick at the end of the current frame, or FRAME_MS from now when none runs.
     void run();
 
