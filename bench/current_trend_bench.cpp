@@ -23,6 +23,7 @@
 #include "find_button.h"
 #include "link/controller_state.h"
 #include "link/serial_comm.h"
+#include "process_cpu.h"
 #include "recording_dialogs.h"
 #include "x_server.h"
 
@@ -40,8 +41,6 @@
 #include <cstdlib>
 #include <string>
 
-#include <sys/resource.h>
-
 namespace {
 
 using lc::console::CurrentHistory;
@@ -51,14 +50,6 @@ using lc::console::CurrentTrendChart;
 
 constexpr int DAY_S = 86'400;
 constexpr int READING_MS = 200;
-
-double process_cpu_seconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // Resident memory now, from /proc (Linux only, like Xvfb).
 double resident_mib()

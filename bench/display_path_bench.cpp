@@ -19,6 +19,7 @@
 #include "console/light_controller_app.h"
 #include "find_button.h"
 #include "link/serial_comm.h"
+#include "process_cpu.h"
 #include "recording_dialogs.h"
 #include "x_server.h"
 
@@ -44,7 +45,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <pty.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -83,21 +83,6 @@ qint64 monotonic_ns()
         .count();
 }
 
-double process_cpu_seconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double precise_cpu_seconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 // Times the window's repaints: on an update request Qt paints every widget that changed since the
 // last, so the requests' count and processor time are what the display frames cost.
 class PaintTimingApplication : public QApplication
@@ -109,9 +94,9 @@ public:
     {
         if (event->type() != QEvent::UpdateRequest)
             return QApplication::notify(receiver, event);
-        const double start = precise_cpu_seconds();
+        const double start = process_cpu_seconds();
         const bool handled = QApplication::notify(receiver, event);
-        painting_seconds += precise_cpu_seconds() - start;
+        painting_seconds += process_cpu_seconds() - start;
         ++paints;
         return handled;
     }
