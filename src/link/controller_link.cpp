@@ -1,15 +1,12 @@
 #include "link/controller_link.h"
 
+#include "link/link_texts.h"
 #include "link/wire_codec.h"
 
 #include <QMetaMethod>
 #include <QTimer>
 
 namespace lc::link {
-
-namespace {
-const QString NOT_OPEN = QStringLiteral("串口未打开");
-}
 
 ControllerLink::ControllerLink(std::unique_ptr<SerialLink> comm, QObject *parent)
     : QObject(parent), _comm(std::move(comm)), _reassembler(
@@ -23,6 +20,18 @@ ControllerLink::ControllerLink(std::unique_ptr<SerialLink> comm, QObject *parent
 {
     // The link reads on this thread already: each read goes straight down the receive path.
     _comm->set_recv_callback([this](const QString &data) { receive(data); });
+    // The port reports its failure inside its own error signal; a receiver may close the link or
+    // open a box, so the announcement waits for the event loop. A failure that a disconnect has
+    // already cleared is not announced.
+    _comm->set_failure_callback([this](const QString &reason) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, reason] {
+                if (_comm->failure())
+                    emit port_failed(reason);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QStringList ControllerLink::list_ports() const
@@ -54,7 +63,7 @@ std::optional<QString> ControllerLink::try_send(const QString &frame)
 {
     try {
         if (!send(frame))
-            return NOT_OPEN;
+            return texts::PORT_NOT_OPEN;
     } catch (const SendError &failure) {
         return QString::fromUtf8(failure.what());
     }

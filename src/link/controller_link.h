@@ -51,6 +51,9 @@ signals:
     void replied(const lc::link::Reply &reply);
     // Each error reply ("LAXXXX", "LA0100BXXXX"), after the replies of the same read.
     void error_replied(const QString &text);
+    // The open port failed (an adapter pulled out, say): nothing more is read and every send
+    // fails. Comes from the event loop, once per failure, while the failure still holds.
+    void port_failed(const QString &reason);
 
 private:
     std::unique_ptr<SerialLink> _comm;

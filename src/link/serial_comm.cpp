@@ -1,5 +1,6 @@
 #include "link/serial_comm.h"
 
+#include "link/link_texts.h"
 #include "link/wire_codec.h"
 
 #include <QMetaEnum>
@@ -68,10 +69,9 @@ bool SerialComm::send(const QString &cmd)
         return false;
     const QByteArray bytes = encode_tx(cmd);
     if (_failure)
-        throw SendError(
-            QStringLiteral("write failed: the port is no longer available: %1").arg(*_failure).toStdString());
+        throw SendError(texts::PORT_GONE.arg(*_failure).toStdString());
     if (ser->write(bytes) != bytes.size())
-        throw SendError(ser->errorString().toStdString());
+        throw SendError(texts::WRITE_FAILED.arg(ser->errorString()).toStdString());
     return true;
 }
 
@@ -85,6 +85,11 @@ void SerialComm::wait_written(int timeout_ms)
 void SerialComm::set_recv_callback(RecvCallback callback)
 {
     recv_callback = std::move(callback);
+}
+
+void SerialComm::set_failure_callback(FailureCallback callback)
+{
+    _failure_callback = std::move(callback);
 }
 
 void SerialComm::_on_ready_read()
@@ -109,6 +114,8 @@ void SerialComm::_on_error(QSerialPort::SerialPortError error)
     // so the port is closed at once; the handle stays so the window keeps its connected state.
     QObject::disconnect(ser, nullptr, this, nullptr);
     ser->close();
+    if (_failure_callback)
+        _failure_callback(*_failure);
 }
 
 } // namespace lc::link

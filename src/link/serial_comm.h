@@ -26,6 +26,7 @@ public:
     bool is_connected() const override;
     bool send(const QString &cmd) override;
     void set_recv_callback(RecvCallback callback) override;
+    void set_failure_callback(FailureCallback callback) override;
     std::optional<QString> failure() const override { return _failure; }
     void wait_written(int timeout_ms) override;
 
@@ -39,6 +40,7 @@ private:
     // moment: its error text and code.
     std::optional<QString> _failure;
     RecvCallback recv_callback;
+    FailureCallback _failure_callback;
 };
 
 } // namespace lc::link

@@ -20,6 +20,7 @@ class SerialLink
 {
 public:
     using RecvCallback = std::function<void(const QString &)>;
+    using FailureCallback = std::function<void(const QString &reason)>;
 
     virtual ~SerialLink() = default;
 
@@ -33,6 +34,9 @@ public:
     virtual bool send(const QString &cmd) = 0;
     // Set once, before the first connect; called with the decoded text of each read.
     virtual void set_recv_callback(RecvCallback callback) = 0;
+    // Set once, before the first connect; called once when an open port fails, with the reason
+    // failure() gives from then on. A link that cannot tell never calls it.
+    virtual void set_failure_callback(FailureCallback callback) { Q_UNUSED(callback); }
     // Why the open port stopped working, once it has; a window keeps showing the connection, a
     // program that must end tells a lost port from a silent controller by it.
     virtual std::optional<QString> failure() const { return std::nullopt; }

@@ -975,7 +975,7 @@ void WindowAgainstSimulatorTest::simulatorKilled_portFallsQuietAndWindowKeepsCon
         window->type_command(u"SZ#"_s);
         QVERIFY2(err.text().contains(u"Failure in an event handler; the window goes on."_s),
                  qPrintable(err.text()));
-        QVERIFY2(err.text().contains(u"the port is no longer available"_s), qPrintable(err.text()));
+        QVERIFY2(err.text().contains(u"串口已不可用"_s), qPrintable(err.text()));
     }
     QCOMPARE(app->log_text(), log_before); // no TX line for a frame that never left
     QCOMPARE(window->connect_button(), u"断开"_s);

@@ -20,6 +20,7 @@ private slots:
     void peerGone_staysConnectedUntilDisconnect();
     void peerGone_sendErrorGivesThePortsReason();
     void peerGone_failureTellsWithoutASend();
+    void peerGone_failureCallbackCalledOnceWithTheReason();
 
 private:
     struct Connected
@@ -146,7 +147,7 @@ void SerialCommTest::peerGone_sendErrorGivesThePortsReason()
     c.pty.close_master();
     // Until the failure is reported a send may fail on the write itself; from then on every send
     // fails on the reason the port gave at that moment, whatever the system's words for it are.
-    const QString failed_earlier = QStringLiteral("write failed: the port is no longer available: ");
+    const QString failed_earlier = QStringLiteral("写入失败: 串口已不可用: ");
     QTRY_VERIFY_WITH_TIMEOUT(send_error(c).startsWith(failed_earlier), 3000);
     const QString message = send_error(c);
     QVERIFY2(!message.sliced(failed_earlier.size()).trimmed().isEmpty(), qPrintable(message));
@@ -163,6 +164,22 @@ void SerialCommTest::peerGone_failureTellsWithoutASend()
     QVERIFY(send_error(c).endsWith(*c.comm.failure()));
     c.comm.disconnect();
     QCOMPARE(c.comm.failure(), std::nullopt);
+}
+
+void SerialCommTest::peerGone_failureCallbackCalledOnceWithTheReason()
+{
+    Connected c;
+    QStringList failures;
+    c.comm.set_failure_callback([&failures](const QString &reason) { failures << reason; });
+    open(c);
+    c.pty.close_master();
+    // Told as soon as the port notices, with no send to find it out; a send after that does not
+    // tell it again.
+    QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 3000);
+    QCOMPARE(failures.constFirst(), c.comm.failure().value_or(QString()));
+    QVERIFY(!send_error(c).isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(failures.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(SerialCommTest)
