@@ -70,7 +70,13 @@ void ParameterTransfer::write(const ParameterSet &file, bool save_after)
 void ParameterTransfer::stop(const QString &reason)
 {
     if (busy())
-        finish(reason);
+        finish(TransferEnd::Stopped, reason);
+}
+
+void ParameterTransfer::port_lost(const QString &reason)
+{
+    if (busy())
+        finish(TransferEnd::PortLost, reason);
 }
 
 void ParameterTransfer::start(Job job, QList<Step> steps)
@@ -85,12 +91,13 @@ void ParameterTransfer::start(Job job, QList<Step> steps)
 void ParameterTransfer::send_next()
 {
     if (_next == _steps.size()) {
-        finish(std::nullopt);
+        finish(TransferEnd::Completed, std::nullopt);
         return;
     }
     const Step &step = _steps.at(_next);
+    // Frames are made here, never typed: one the link refuses meets a port that no longer works.
     if (const std::optional<QString> error = _send(step.frame)) {
-        finish(error);
+        finish(TransferEnd::PortLost, error);
         return;
     }
     ++_next;
@@ -121,7 +128,7 @@ void ParameterTransfer::finish_step()
     emit progress(int(_next), int(_steps.size()));
 }
 
-void ParameterTransfer::finish(std::optional<QString> failure)
+void ParameterTransfer::finish(TransferEnd end, std::optional<QString> failure)
 {
     _timeout.stop();
     _kick.stop();
@@ -129,16 +136,20 @@ void ParameterTransfer::finish(std::optional<QString> failure)
     for (qsizetype i = _next; i < _steps.size(); ++i)
         (_steps.at(i).writes ? _write.unwritten : _read.unsent).append(_steps.at(i).frame);
     _read.failure = failure;
+    _read.end = end;
     const Job job = std::exchange(_job, Job::Idle);
     if (job == Job::Read) {
         emit read_finished(_read);
         return;
     }
-    if (!failure && _save_after) {
+    if (end == TransferEnd::Completed && _save_after) {
         failure = _send(SAVE_FRAME);
         _write.saved = !failure;
+        if (failure)
+            end = TransferEnd::PortLost;
     }
     _write.failure = failure;
+    _write.end = end;
     _write.read_back = _read;
     if (!failure)
         _write.verdicts = compare(_file, _state);

@@ -12,6 +12,14 @@ namespace lc::link {
 
 class ControllerState;
 
+// How a transfer ended. A frame left unanswered never ends one (it is listed and the next goes out);
+// a lost port is told apart from a stop the owner asked for, so each can be worded for what it is.
+enum class TransferEnd {
+    Completed,
+    Stopped,  // the owner ended it (the operator closed the port, say)
+    PortLost, // the port failed: the link reported it, or a frame could not be written
+};
+
 // How a read of every parameter went. A frame is answered when the state has received every value
 // it asks for; a controller that does not know a function stays silent, so a frame without its
 // answer after the time-out is listed and the read goes on.
@@ -20,7 +28,8 @@ struct ReadReport
     int values_read = 0;
     QStringList silent;             // frames not answered in time
     QStringList unsent;             // frames never sent because the transfer stopped
-    std::optional<QString> failure; // why the transfer stopped early
+    std::optional<QString> failure; // why the transfer stopped early: the owner's or the port's reason
+    TransferEnd end = TransferEnd::Completed;
 };
 
 // How writing a parameter file went: the frames sent, the read-back and each parameter's verdict.
@@ -30,6 +39,7 @@ struct WriteReport
     QStringList unwritten; // never sent
     QStringList silent;    // sent, but not answered in time
     std::optional<QString> failure;
+    TransferEnd end = TransferEnd::Completed;
     ReadReport read_back; // empty when the write stopped
     // The file against what the controller reported after the write: `differs` marks a mismatch,
     // such as a value the controller clamped.
@@ -68,6 +78,9 @@ public:
     void write(const ParameterSet &file, bool save_after);
     // Ends a running transfer at once (the port closed, say): nothing more is sent.
     void stop(const QString &reason);
+    // The link reports that the port failed: a running transfer ends at once as PortLost, without
+    // waiting out the answer time of the frame in flight.
+    void port_lost(const QString &reason);
 
 signals:
     void progress(int done, int total);
@@ -94,7 +107,7 @@ private:
     void on_reported(QChar func, int channel);
     // The frame is answered, or its time is up.
     void finish_step();
-    void finish(std::optional<QString> failure);
+    void finish(TransferEnd end, std::optional<QString> failure);
 
     ControllerState &_state;
     FrameSender _send;

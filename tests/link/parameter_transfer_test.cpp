@@ -30,11 +30,15 @@ struct Station
         : sim(options, SEED), link(std::make_unique<SerialComm>()),
           transfer(link.state(), [this](const QString &frame) { return send(frame); })
     {
+        // As every owner does: a port the link reports lost ends the transfer.
+        QObject::connect(&link, &ControllerLink::port_failed, &transfer, &ParameterTransfer::port_lost);
     }
 
     std::optional<QString> send(const QString &frame)
     {
-        if (swallowed.contains(frame))
+        if (frame == dies_on)
+            sim.kill(); // the controller loses power as the frame goes out, and never answers it
+        if (swallowed.contains(frame) || frame == dies_on)
             return std::nullopt; // as if sent, but the controller never sees it
         return link.try_send(frame);
     }
@@ -74,6 +78,7 @@ struct Station
     ControllerLink link;
     ParameterTransfer transfer;
     QStringList swallowed;
+    QString dies_on;
 };
 
 QStringList mismatches(const WriteReport &report)
@@ -108,7 +113,7 @@ private slots:
     void copy_throughFile_secondControllerEqualAfterWrite();
     void write_clampedValueShowsAsMismatch();
     void write_saveAfterSendsSaveFrameLast();
-    void write_controllerKilledMidWrite_stopsAndReportsWhatWasWritten();
+    void write_controllerKilledMidWrite_endsAtOnceAsLostPort();
     void stop_midRead_sendsNothingMore();
 };
 
@@ -207,30 +212,28 @@ void ParameterTransferTest::write_saveAfterSendsSaveFrameLast()
     QCOMPARE(received.constLast(), ParameterTransfer::SAVE_FRAME);
 }
 
-void ParameterTransferTest::write_controllerKilledMidWrite_stopsAndReportsWhatWasWritten()
+void ParameterTransferTest::write_controllerKilledMidWrite_endsAtOnceAsLostPort()
 {
     Station station;
     QVERIFY(station.connect());
     station.read_all();
+    // Far beyond the test's wait: a transfer that waited out the frame in flight would not end.
+    station.transfer.set_answer_timeout(10 * 60 * 1000);
     ParameterSet file;
     for (int channel = 0; channel < lc::link::CHANNEL_COUNT; ++channel)
         file.channels[channel] = {{u'L', 10 + channel}, {u'G', 20}, {u'H', 30}, {u'R', 40}};
     const QStringList frames = write_frames(file, station.link.state());
     QCOMPARE(frames.size(), 4);
-    // The controller dies as soon as the first frame has been answered.
-    QObject::connect(&station.transfer, &ParameterTransfer::progress, &station.transfer,
-                     [&station](int done) {
-                         if (done == 1)
-                             station.sim.kill();
-                     });
+    station.dies_on = frames.at(1);
 
     const WriteReport report = station.write(file, true);
 
-    QVERIFY(report.failure.has_value());
-    QVERIFY2(report.failure->contains(u"no longer available"_s), qPrintable(*report.failure));
-    QVERIFY(!report.written.isEmpty());
-    QCOMPARE(report.written + report.unwritten, frames);
-    QVERIFY(!report.unwritten.isEmpty());
+    QCOMPARE(report.end, TransferEnd::PortLost);
+    QVERIFY(station.link.failure().has_value());
+    QCOMPARE(report.failure, station.link.failure()); // the port's reason, not a write's
+    QCOMPARE(report.written, frames.mid(0, 2));       // the frame in flight counts as written
+    QCOMPARE(report.silent, QStringList());           // and is not taken for silence
+    QCOMPARE(report.unwritten, frames.mid(2));
     QVERIFY(!report.saved);
     QCOMPARE(report.verdicts, QList<Difference>());
 }
@@ -250,6 +253,7 @@ void ParameterTransferTest::stop_midRead_sendsNothingMore()
 
     QVERIFY(done.wait(FINISH_WAIT_MS));
     const ReadReport report = done.constFirst().constFirst().value<ReadReport>();
+    QCOMPARE(report.end, TransferEnd::Stopped);
     QCOMPARE(report.failure, u"串口已断开"_s);
     QCOMPARE(report.unsent, station.transfer.read_frames().mid(2));
     QVERIFY(!station.transfer.busy());
