@@ -316,16 +316,18 @@ void CommandRunner::dump()
         return;
     read_everything([this](const link::ReadReport &report) {
         const link::ParameterSet set = link::from_state(_link.state());
+        const qint64 count = link::file_channel_count(_link.state());
         const QDateTime now = QDateTime::currentDateTime();
         if (_invocation.file.isEmpty()) {
-            const QByteArray bytes = link::to_json(set, {}, now);
+            const QByteArray bytes = link::to_json(set, count, {}, now);
             if (_out.json())
                 _out.object(Json::parse(bytes.cbegin(), bytes.cend()));
             else
                 _out.lines({QString::fromUtf8(bytes.chopped(1))});
             return finish(ExitStatus::Ok);
         }
-        if (const std::optional<QString> error = link::save_parameter_set(_invocation.file, set, {}, now)) {
+        if (const std::optional<QString> error =
+                link::save_parameter_set(_invocation.file, set, count, {}, now)) {
             _out.error(texts::CANNOT_WRITE_FILE.arg(_invocation.file, *error));
             return finish(ExitStatus::Failure);
         }

@@ -167,8 +167,8 @@ void ParameterSetPanel::_save()
                                 texts::PARAMETER_FILTERS, texts::PARAMETER_SUFFIX);
     if (path.isEmpty())
         return;
-    if (const std::optional<QString> failure =
-            link::save_parameter_set(path, set, QString(), QDateTime::currentDateTime())) {
+    if (const std::optional<QString> failure = link::save_parameter_set(
+            path, set, link::file_channel_count(_state), QString(), QDateTime::currentDateTime())) {
         _dialogs.error(this, texts::SAVE_FAILED_TITLE, texts::SAVE_FAILED + QLatin1Char('\n') + *failure);
         return;
     }

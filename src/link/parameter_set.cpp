@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -135,6 +136,20 @@ std::optional<qint64> reported(const ControllerState &state, QChar func, int cha
 QString json_text(const std::string &bytes)
 {
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+// "2024-05-01T10:00:00+08:00". Qt writes "Z" for a zero offset; an explicit offset, "+00:00" included,
+// makes every file read the same way.
+QString iso_time_with_offset(const QDateTime &time)
+{
+    const int offset = time.offsetFromUtc();
+    const QDateTime local = time.toOffsetFromUtc(offset);
+    const int minutes = qAbs(offset) / 60;
+    return local.date().toString(Qt::ISODate) + QLatin1Char('T') + local.time().toString(Qt::ISODate) +
+           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString member_path(const QString &parent, const QString &key)
@@ -374,19 +389,26 @@ ParameterSet from_state(const ControllerState &state)
     return set;
 }
 
-QByteArray to_json(const ParameterSet &set, const QString &note, const QDateTime &saved_at)
+qint64 file_channel_count(const ControllerState &state)
+{
+    return state.global_value(u'Z').value_or(CHANNEL_COUNT);
+}
+
+QByteArray to_json(const ParameterSet &set, qint64 channel_count, const QString &note,
+                   const QDateTime &saved_at)
 {
     Json root = Json::object();
     root["format"] = FORMAT_NAME;
     root["version"] = FORMAT_VERSION;
-    root["channel_count"] = CHANNEL_COUNT;
-    // An explicit offset rather than Qt's "Z" for UTC, so every file reads the same way.
-    root["saved_at"] = saved_at.toOffsetFromUtc(saved_at.offsetFromUtc()).toString(Qt::ISODate).toStdString();
+    root["channel_count"] = channel_count;
+    root["saved_at"] = iso_time_with_offset(saved_at).toStdString();
     root["note"] = note.toStdString();
     if (set.fan)
         root["fan"] = json_value(field_of(u'F'), *set.fan);
     Json channels = Json::object();
-    for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
+    // A channel the controller lacks would make the file one that same controller refuses.
+    const int written = int(std::clamp<qint64>(channel_count, 0, CHANNEL_COUNT));
+    for (int channel = 0; channel < written; ++channel) {
         Json values = Json::object();
         for (const QChar func : PARAMETER_FUNCS) {
             const Field &field = field_of(func);
@@ -402,10 +424,10 @@ QByteArray to_json(const ParameterSet &set, const QString &note, const QDateTime
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-std::optional<QString> save_parameter_set(const QString &path, const ParameterSet &set, const QString &note,
-                                          const QDateTime &saved_at)
+std::optional<QString> save_parameter_set(const QString &path, const ParameterSet &set, qint64 channel_count,
+                                          const QString &note, const QDateTime &saved_at)
 {
-    const QByteArray bytes = to_json(set, note, saved_at);
+    const QByteArray bytes = to_json(set, channel_count, note, saved_at);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return file.errorString();

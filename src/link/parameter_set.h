@@ -96,12 +96,19 @@ struct Difference
 // cannot name or carry (mode 7) are left out.
 ParameterSet from_state(const ControllerState &state);
 
-// Members in a fixed order, indented by two, non-ASCII written as itself, ending in a newline.
-QByteArray to_json(const ParameterSet &set, const QString &note, const QDateTime &saved_at);
+// The channel count a file saved from the state is for: what the controller reported, or four while it
+// has not reported one.
+qint64 file_channel_count(const ControllerState &state);
+
+// Members in a fixed order, indented by two, non-ASCII written as itself, ending in a newline. The file
+// says `channel_count` and holds the channels up to that count only, so the controller that reported
+// the count accepts it.
+QByteArray to_json(const ParameterSet &set, qint64 channel_count, const QString &note,
+                   const QDateTime &saved_at);
 // Written through QSaveFile, so an existing file stays whole when writing fails. Gives the reason of a
 // failure, or nothing.
-std::optional<QString> save_parameter_set(const QString &path, const ParameterSet &set, const QString &note,
-                                          const QDateTime &saved_at);
+std::optional<QString> save_parameter_set(const QString &path, const ParameterSet &set, qint64 channel_count,
+                                          const QString &note, const QDateTime &saved_at);
 
 ParseResult parse_parameter_set(const QByteArray &bytes);
 ParseResult load_parameter_set(const QString &path);

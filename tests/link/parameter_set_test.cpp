@@ -7,6 +7,7 @@
 #include <QTest>
 
 using namespace lc::link;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -98,6 +99,10 @@ private slots:
     void fromState_keepsOnlyWhatFileCanHold_data();
     void fromState_keepsOnlyWhatFileCanHold();
     void toJson_smallSet_givesExactText();
+    void toJson_savedAt_hasExplicitOffset_data();
+    void toJson_savedAt_hasExplicitOffset();
+    void savedFromState_acceptedByThatController_data();
+    void savedFromState_acceptedByThatController();
     void parse_goodFile_givesSetAndHeader();
     void parse_badFile_refusedWithEveryProblem_data();
     void parse_badFile_refusedWithEveryProblem();
@@ -139,7 +144,8 @@ void ParameterSetTest::everyFieldKnown_roundTripsThroughFile()
     for (const auto &channel : set.channels)
         QCOMPARE(channel.keys().size(), PARAMETER_FUNCS.size());
 
-    const ParseResult result = parse_parameter_set(to_json(set, QStringLiteral("产线 3"), SAVED_AT));
+    const ParseResult result =
+        parse_parameter_set(to_json(set, CHANNEL_COUNT, QStringLiteral("产线 3"), SAVED_AT));
     QCOMPARE(described(result.problems), QStringList());
     QVERIFY(result.file);
     QCOMPARE(result.file->set, set);
@@ -202,7 +208,66 @@ void ParameterSetTest::toJson_smallSet_givesExactText()
   }
 }
 )";
-    QCOMPARE(to_json(set, QStringLiteral("首件调试"), SAVED_AT), expected);
+    QCOMPARE(to_json(set, CHANNEL_COUNT, QStringLiteral("首件调试"), SAVED_AT), expected);
+}
+
+void ParameterSetTest::toJson_savedAt_hasExplicitOffset_data()
+{
+    QTest::addColumn<QDateTime>("saved_at");
+    QTest::addColumn<QString>("written");
+    const QDate day(2024, 5, 1);
+    const QTime time(10, 0, 5);
+    QTest::newRow("east") << SAVED_AT << "2024-05-01T10:00:00+08:00";
+    QTest::newRow("zero offset") << QDateTime(day, time, Qt::OffsetFromUTC, 0) << "2024-05-01T10:00:05+00:00";
+    QTest::newRow("UTC") << QDateTime(day, time, Qt::UTC) << "2024-05-01T10:00:05+00:00";
+    QTest::newRow("west, half hour") << QDateTime(day, time, Qt::OffsetFromUTC, -(3 * 3600 + 1800))
+                                     << "2024-05-01T10:00:05-03:30";
+}
+
+void ParameterSetTest::toJson_savedAt_hasExplicitOffset()
+{
+    QFETCH(QDateTime, saved_at);
+    QFETCH(QString, written);
+    const QByteArray bytes = to_json(ParameterSet(), CHANNEL_COUNT, QString(), saved_at);
+    QVERIFY2(bytes.contains("\"saved_at\": \"" + written.toLatin1() + '"'), bytes.constData());
+    const ParseResult result = parse_parameter_set(bytes);
+    QVERIFY(result.file);
+    QCOMPARE(QDateTime::fromString(result.file->saved_at, Qt::ISODate), saved_at);
+}
+
+void ParameterSetTest::savedFromState_acceptedByThatController_data()
+{
+    QTest::addColumn<QStringList>("reported");
+    QTest::addColumn<qint64>("count"); // the file's channel_count
+    QTest::addColumn<QStringList>("kept");
+    // clang-format off
+    QTest::newRow("four channels") << QStringList{"Z=4", "LA=1", "LD=4"} << qint64(4) << QStringList{"LA=1", "LD=4"};
+    QTest::newRow("two channels") << QStringList{"Z=2", "LA=1", "LB=2"} << qint64(2) << QStringList{"LA=1", "LB=2"};
+    QTest::newRow("two channels, a value left from a third")
+        << QStringList{"Z=2", "LA=1", "LC=3", "F=1"} << qint64(2) << QStringList{"LA=1", "F=1"};
+    QTest::newRow("count above the four slots") << QStringList{"Z=8", "LD=4"} << qint64(8) << QStringList{"LD=4"};
+    QTest::newRow("count not reported") << QStringList{"LD=4"} << qint64(4) << QStringList{"LD=4"};
+    // clang-format on
+}
+
+void ParameterSetTest::savedFromState_acceptedByThatController()
+{
+    QFETCH(QStringList, reported);
+    QFETCH(qint64, count);
+    QFETCH(QStringList, kept);
+    ControllerState state;
+    report(state, reported);
+
+    const ParseResult result =
+        parse_parameter_set(to_json(from_state(state), file_channel_count(state), QString(), SAVED_AT));
+
+    QCOMPARE(described(result.problems), QStringList());
+    QVERIFY(result.file);
+    QCOMPARE(result.file->channel_count, count);
+    QCOMPARE(result.file->set, set_of(kept));
+    QCOMPARE(described(problems_against_controller(result.file->set, result.file->channel_count,
+                                                   state.global_value(u'Z').value_or(count))),
+             QStringList());
 }
 
 void ParameterSetTest::parse_goodFile_givesSetAndHeader()
@@ -406,12 +471,13 @@ void ParameterSetTest::save_pathWithChineseAndBlanks_loadsBack()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("首件 参数 A.json"));
     const ParameterSet set = set_of({"F=1", "LA=100", "WD=1"});
-    const std::optional<QString> failure = save_parameter_set(path, set, QStringLiteral("备注"), SAVED_AT);
+    const std::optional<QString> failure =
+        save_parameter_set(path, set, CHANNEL_COUNT, QStringLiteral("备注"), SAVED_AT);
     QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
 
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
-    QCOMPARE(written.readAll(), to_json(set, QStringLiteral("备注"), SAVED_AT));
+    QCOMPARE(written.readAll(), to_json(set, CHANNEL_COUNT, QStringLiteral("备注"), SAVED_AT));
     const ParseResult result = load_parameter_set(path);
     QCOMPARE(described(result.problems), QStringList());
     QVERIFY(result.file);
@@ -422,8 +488,9 @@ void ParameterSetTest::save_unwritablePath_givesReason()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const std::optional<QString> reason = save_parameter_set(
-        dir.filePath(QStringLiteral("没有的文件夹/a.json")), ParameterSet(), QString(), SAVED_AT);
+    const std::optional<QString> reason =
+        save_parameter_set(dir.filePath(QStringLiteral("没有的文件夹/a.json")), ParameterSet(), CHANNEL_COUNT,
+                           QString(), SAVED_AT);
     QVERIFY(reason);
     QVERIFY(!reason->isEmpty());
 }

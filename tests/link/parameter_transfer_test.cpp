@@ -160,7 +160,8 @@ void ParameterTransferTest::copy_throughFile_secondControllerEqualAfterWrite()
     const QTemporaryDir dir;
     const QString path = dir.filePath(u"产线 参数/工位 1.json"_s);
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QCOMPARE(save_parameter_set(path, from_state(first.link.state()), {}, QDateTime::currentDateTime()),
+    QCOMPARE(save_parameter_set(path, from_state(first.link.state()), file_channel_count(first.link.state()),
+                                {}, QDateTime::currentDateTime()),
              std::nullopt);
     const ParseResult loaded = load_parameter_set(path);
     QVERIFY(loaded.file);
