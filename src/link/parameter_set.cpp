@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <nlohmann/json.hpp>
 
@@ -133,9 +134,12 @@ std::optional<qint64> reported(const ControllerState &state, QChar func, int cha
     return fan ? std::optional<qint64>(*fan != 0) : std::nullopt;
 }
 
+// Exactly the text the file holds. QString::fromUtf8 drops a U+FEFF at the start, which would let
+// "\uFEFFstrobe" pass as strobe and hide a repeated member from the byte-wise duplicate check.
 QString json_text(const std::string &bytes)
 {
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 // "2024-05-01T10:00:00+08:00". Qt writes "Z" for a zero offset; an explicit offset, "+00:00" included,
@@ -294,7 +298,8 @@ public:
 };
 
 // The parser keeps the last of two members with one name; an engineer who pasted a line twice would
-// never learn which one counts, so a repeated name is a problem of its own.
+// never learn which one counts, so a repeated name is a problem of its own. Arrays are followed too,
+// so a repeated member inside one is reported where it is ("note[1].a").
 class DuplicateFinder
 {
 public:
@@ -304,32 +309,57 @@ public:
     {
         switch (event) {
         case Json::parse_event_t::object_start:
-            _open.push_back({_open.empty() ? QString() : member_path(_open.back().path, _last_key), {}});
+        case Json::parse_event_t::array_start:
+            _open.push_back({child_path(), event == Json::parse_event_t::array_start, {}, {}, 0});
             break;
         case Json::parse_event_t::key: {
+            OpenContainer &object = _open.back();
             const std::string &key = parsed.get_ref<const std::string &>();
-            _last_key = json_text(key);
-            if (!_open.back().keys.insert(key).second)
-                found.append({member_path(_open.back().path, _last_key), DUPLICATE_MEMBER});
+            object.last_key = json_text(key);
+            if (!object.keys.insert(key).second)
+                found.append({member_path(object.path, object.last_key), DUPLICATE_MEMBER});
             break;
         }
         case Json::parse_event_t::object_end:
+        case Json::parse_event_t::array_end:
             _open.pop_back();
+            element_done();
             break;
-        default:
+        case Json::parse_event_t::value:
+            element_done();
             break;
         }
         return true;
     }
 
 private:
-    struct OpenObject
+    struct OpenContainer
     {
         QString path;
-        std::set<std::string> keys;
+        bool array = false;
+        std::set<std::string> keys; // exactly as written, after escapes are read
+        QString last_key;
+        qsizetype next_index = 0;
     };
-    std::vector<OpenObject> _open;
-    QString _last_key;
+
+    // The path of the value that starts now, inside the innermost open container.
+    QString child_path() const
+    {
+        if (_open.empty())
+            return {};
+        const OpenContainer &parent = _open.back();
+        if (parent.array)
+            return parent.path + QStringLiteral("[%1]").arg(parent.next_index);
+        return member_path(parent.path, parent.last_key);
+    }
+
+    void element_done()
+    {
+        if (!_open.empty() && _open.back().array)
+            ++_open.back().next_index;
+    }
+
+    std::vector<OpenContainer> _open;
 };
 
 ParseResult refused(const QString &reason)

@@ -361,6 +361,28 @@ void ParameterSetTest::parse_badFile_refusedWithEveryProblem_data()
                                          << QStringList{"saved_at: 应为 ISO 8601 时间"};
     QTest::newRow("repeated member") << one_channel(R"("brightness": 1, "brightness": 2)")
                                      << QStringList{"channels.B.brightness: 字段重复"};
+    QTest::newRow("repeated member, one spelled with an escape")
+        << one_channel(R"("brightness": 1, "\u0062rightness": 2)")
+        << QStringList{"channels.B.brightness: 字段重复"};
+    // A U+FEFF is part of the name: no field, channel or value is named with one.
+    QTest::newRow("U+FEFF before a value name")
+        << one_channel(R"("mode": "\uFEFFstrobe")")
+        << QStringList{u"channels.B.mode: 未知取值 \"\uFEFFstrobe\""_s};
+    QTest::newRow("U+FEFF before a channel")
+        << document(R"("channels": {"\uFEFFA": {}})") << QStringList{u"channels.\uFEFFA: 未知通道"_s};
+    QTest::newRow("U+FEFF before a member beside the member")
+        << one_channel(R"("brightness": 1, "\uFEFFbrightness": 2)")
+        << QStringList{u"channels.B.\uFEFFbrightness: 未知字段"_s};
+    QTest::newRow("U+FEFF before a top member")
+        << document(R"("\uFEFFnote": "", "channels": {})") << QStringList{u"\uFEFFnote: 未知字段"_s};
+    // Objects inside arrays are reported where they are, whatever member came before.
+    QTest::newRow("repeated member inside an array")
+        << document(R"("note": [{"b": 1}, {"a": 1, "a": 2}], "channels": {})")
+        << QStringList{"note[1].a: 字段重复", "note: 应为文本"};
+    QTest::newRow("repeated member after an array")
+        << document(R"("channels": {"A": [[1, {"x": 1}], {"y": [], "y": 2}]}, "colour": {"z": 1, "z": 2})")
+        << QStringList{"channels.A[1].y: 字段重复", "colour.z: 字段重复", "channels.A: 应为对象",
+                       "colour: 未知字段"};
     QTest::newRow("three problems")
         << document(R"("channels": {"A": {"mode": "blink"}, "B": {"debounce_ms": 12000}, "E": {}})")
         << QStringList{"channels.A.mode: 未知取值 \"blink\"", "channels.B.debounce_ms: 超出范围 0–9999",
