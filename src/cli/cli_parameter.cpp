@@ -34,8 +34,8 @@ TypedValue typed_value(const link::ParameterField &field, const QString &text)
 {
     switch (field.kind) {
     case link::FieldKind::Number: {
-        // Digits only: "+5", " 5" and "0x10" are refused rather than guessed at.
-        static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+        // Digits only: "+5", " 5", "5\n" and "0x10" are refused rather than guessed at.
+        static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+")));
         bool ok = false;
         const qint64 number = text.toLongLong(&ok);
         if (!digits.match(text).hasMatch())

@@ -112,11 +112,18 @@ std::optional<QString> channel_letters(const QString &text)
     return std::nullopt;
 }
 
+// Qt's number conversions skip white space around the digits; a value that carries any, such as a
+// line feed from a script, is refused rather than guessed at.
+bool has_white_space(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+}
+
 std::optional<double> factor_of(const QString &text)
 {
     bool ok = false;
     const double factor = text.toDouble(&ok);
-    return ok && std::isfinite(factor) ? std::optional(factor) : std::nullopt;
+    return ok && !has_white_space(text) && std::isfinite(factor) ? std::optional(factor) : std::nullopt;
 }
 
 bool is_ascii(const QString &text)
@@ -272,7 +279,7 @@ QString read_global_options(const QStringList &arguments, qsizetype &at, Invocat
         } else if (name == u"--baud") {
             bool ok = false;
             invocation.baud = value.toInt(&ok);
-            if (!ok || invocation.baud <= 0)
+            if (!ok || has_white_space(value) || invocation.baud <= 0)
                 return texts::BAD_BAUD.arg(value);
         } else {
             const std::optional<int> ms = duration_ms(value);
@@ -317,7 +324,9 @@ CommandLine parse_command_line(const QStringList &arguments)
 
 std::optional<int> duration_ms(const QString &text)
 {
-    static const QRegularExpression form(QStringLiteral("^([0-9]+(?:\\.[0-9]+)?)(ms|s)?$"));
+    // Anchored exactly: "$" alone would also match before a final line feed ("8s\n").
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("([0-9]+(?:\\.[0-9]+)?)(ms|s)?")));
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch())
         return std::nullopt;

@@ -139,6 +139,12 @@ void CommandLineTest::usageError_namesTheFault_data()
     QTest::newRow("monitor interval without unit value") << "--port P monitor current --interval" << "--interval";
     QTest::newRow("monitor interval zero") << "--port P monitor current --interval 0s" << "0s";
     QTest::newRow("probe with argument") << "--port P probe A" << "probe";
+    // A line feed a script left at the end of a value.
+    QTest::newRow("value with line feed") << "--port P set brightness A 128\n" << "128\n";
+    QTest::newRow("timeout with line feed") << "--timeout 8s\n --port P probe" << "8s\n";
+    QTest::newRow("interval with line feed") << "--port P monitor current --interval 500\n" << "500\n";
+    QTest::newRow("baud with line feed") << "--baud 9600\n --port P probe" << "9600\n";
+    QTest::newRow("factor with line feed") << "--port P get current --factor 0.5\n" << "0.5\n";
     // clang-format on
 }
 
@@ -199,6 +205,9 @@ void CommandLineTest::duration_acceptsMillisecondsAndSeconds_data()
     QTest::newRow("negative") << "-5" << -1;
     QTest::newRow("minutes") << "1m" << -1;
     QTest::newRow("space before unit") << "5 s" << -1;
+    QTest::newRow("line feed after seconds") << "8s\n" << -1;
+    QTest::newRow("line feed after number") << "128\n" << -1;
+    QTest::newRow("line feed before") << "\n128" << -1;
     QTest::newRow("more than an hour") << "3601s" << -1;
     QTest::newRow("empty") << "" << -1;
 }
