@@ -27,6 +27,12 @@ if(WIN32)
     qt_generate_deploy_app_script(TARGET light_controller_gui FILENAME_VARIABLE lc_deploy_script
                                   NO_UNSUPPORTED_PLATFORM_ERROR)
     install(SCRIPT ${lc_deploy_script})
+    # Qt's own dialogs in the window's language: the program loads these from translations/
+    # beside itself (on Linux from Qt's folder, which the package's dependency fills).
+    set(lc_qt_translations ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS})
+    install(FILES ${lc_qt_translations}/qtbase_zh_CN.qm DESTINATION ${CMAKE_INSTALL_BINDIR}/translations)
+    install(FILES ${lc_qt_translations}/qtserialport_zh_CN.qm DESTINATION ${CMAKE_INSTALL_BINDIR}/translations
+            OPTIONAL)
 endif()
 
 # Debian package: cpack -G DEB in a release build folder.
@@ -38,6 +44,6 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6network6 (>= 6.4), libqt6serialport6 (>= 6.4), libqt6charts6 (>= 6.4), qt6-qpa-plugins, libstdc++6, libc6")
+    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6network6 (>= 6.4), libqt6serialport6 (>= 6.4), libqt6charts6 (>= 6.4), qt6-qpa-plugins, qt6-translations-l10n, libstdc++6, libc6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 include(CPack)

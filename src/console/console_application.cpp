@@ -2,12 +2,16 @@
 
 #include "console/exit_request.h"
 #include "console/guarded_slot.h"
+#include "console/qt_translations.h"
 
 #include <QThread>
 
 namespace lc::console {
 
-ConsoleApplication::ConsoleApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+ConsoleApplication::ConsoleApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    install_qt_translations(*this);
+}
 
 bool ConsoleApplication::notify(QObject *receiver, QEvent *event)
 {

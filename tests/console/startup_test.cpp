@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -22,6 +23,8 @@ private slots:
     void handlerFailure_isReportedAndWindowGoesOn();
     void noDisplay_reportsOnStderrAndEndsNormally();
     void closeWhileNoticeFetchHangs_endsAtOnceWithStatusZero();
+    void qtDialogs_speakChinese_data();
+    void qtDialogs_speakChinese();
 
 private:
     struct Run
@@ -197,6 +200,62 @@ void StartupTest::closeWhileNoticeFetchHangs_endsAtOnceWithStatusZero()
     // The request would hang for its 60 s time-out; the program must not wait for it.
     QVERIFY2(elapsed.elapsed() < 3000 + 10000, qPrintable(QString::number(elapsed.elapsed())));
     QVERIFY(silent.waitForNewConnection(0)); // the fetch was under way when the window closed
+}
+
+void StartupTest::qtDialogs_speakChinese_data()
+{
+    QTest::addColumn<bool>("own_tree"); // a copied tree whose qt.conf points Qt's catalogues nowhere
+    QTest::addColumn<bool>("beside");   // the tree carries qtbase's catalogue in translations/
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("Qt's own folder") << false << false << true;
+    QTest::newRow("folder beside the program") << true << true << true;
+    // Shows that the copied tree really hides Qt's folder, so the row above proves the folder beside.
+    QTest::newRow("no catalogue anywhere") << true << false << false;
+}
+
+void StartupTest::qtDialogs_speakChinese()
+{
+    QFETCH(bool, own_tree);
+    QFETCH(bool, beside);
+    QFETCH(bool, chinese);
+    QTemporaryDir tmp;
+    QString program = launcher();
+    if (own_tree) {
+        for (const QString name :
+             {QStringLiteral("light_controller_test_launcher"), QStringLiteral("light_controller_serial.so")})
+            QVERIFY(QFile::copy(bin(name), tmp.filePath(name)));
+        program = tmp.filePath(QStringLiteral("light_controller_test_launcher"));
+        QFile conf(tmp.filePath(QStringLiteral("qt.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write(
+            QStringLiteral("[Paths]\nPlugins=%1\nTranslations=%2\n")
+                .arg(QLibraryInfo::path(QLibraryInfo::PluginsPath), tmp.filePath(QStringLiteral("none")))
+                .toUtf8());
+        conf.close();
+        if (beside) {
+            QVERIFY(QDir(tmp.path()).mkdir(QStringLiteral("translations")));
+            const QString file = QStringLiteral("/qtbase_zh_CN.qm");
+            QVERIFY(QFile::copy(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + file,
+                                tmp.filePath(QStringLiteral("translations")) + file));
+        }
+    }
+    const Run result = run(program, {QStringLiteral("TMPDIR=") + tmp.path(), QStringLiteral("LANG=C"),
+                                     QStringLiteral("LANGUAGE"), QStringLiteral("LC_ALL"),
+                                     QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=qt-texts")});
+    QCOMPARE(result.status, 0);
+    const qsizetype at = result.err.indexOf(QStringLiteral("[qt-texts] "));
+    QVERIFY2(at >= 0, qPrintable(result.err));
+    const QStringList texts =
+        result.err.mid(at + 11).section(QLatin1Char('\n'), 0, 0).split(QLatin1Char('|'));
+    QCOMPARE(texts.size(), 6);
+    // The file dialog's two captions, the overwrite question and three buttons: all translated,
+    // or, without a catalogue, all Qt's English.
+    const QStringList english = {QStringLiteral("Look in:"), QStringLiteral("File &name:"),
+                                 QStringLiteral("%1 already exists.\\nDo you want to replace it?")};
+    for (int i = 0; i < english.size(); ++i)
+        QVERIFY2((texts.at(i) != english.at(i)) == chinese, qPrintable(texts.at(i)));
+    QCOMPARE(texts.contains(QStringLiteral("取消")), chinese);
+    QCOMPARE(texts.contains(QStringLiteral("Cancel")), !chinese);
 }
 
 QTEST_GUILESS_MAIN(StartupTest)
