@@ -124,8 +124,13 @@ private:
     // test automation alike; unnamed, it would announce the title of the frame around it.
     void place(QWidget *widget)
     {
-        if (_column > 0)
-            widget->setAccessibleName(txt::CHANNEL_NAME.arg(idx + 1) + _headers.at(_column));
+        if (_column > 0) {
+            const QString name = txt::CHANNEL_NAME.arg(idx + 1) + _headers.at(_column);
+            if (auto *label = qobject_cast<QLabel *>(widget))
+                name_readout(label, name);
+            else
+                widget->setAccessibleName(name);
+        }
         _grid->addWidget(widget, idx + 1, _column++);
     }
 
@@ -268,7 +273,7 @@ void AdvancedPanel::_build_fan_tab()
                            [this] { _sender.send_cmd(frame_global_write(u'F', fan_value(false))); }));
     row->addWidget(_button(tab, txt::FAN_READ, 9, [this] { _sender.send_cmd(frame_global_read(u'F')); }));
     lbl_fan = plain_label(txt::FAN_UNKNOWN, mono_font(10, true), colours::ORANGE, tab);
-    lbl_fan->setAccessibleName(txt::FAN_STATE_NAME);
+    name_readout(lbl_fan, txt::FAN_STATE_NAME);
     fix_size_for(lbl_fan, {txt::FAN_UNKNOWN, txt::FAN_RUNNING, txt::FAN_STOPPED});
     CachedBackdrop::keep_for(lbl_fan);
     row->addWidget(lbl_fan);

@@ -35,10 +35,12 @@ ChannelPanel::ChannelPanel(int ch_idx, CommandSender &sender, ControllerState &s
       lbl_bri(plain_label(QStringLiteral("0"), mono_font(12, true), colours::BLUE, this)),
       combo_mode(new ReadOnlyCombo(MODE_LIST, 6, this))
 {
+    // Unnamed, a frame inside a frame announces the outer one's title: all four would be the same.
+    setAccessibleName(title());
     const QString channel = txt::CHANNEL_NAME.arg(ch + 1);
     var_on->setAccessibleName(channel + txt::SWITCH_ON);
     var_bri->setAccessibleName(channel + txt::BRIGHTNESS_NAME);
-    lbl_bri->setAccessibleName(channel + txt::BRIGHTNESS_VALUE_NAME);
+    name_readout(lbl_bri, channel + txt::BRIGHTNESS_VALUE_NAME);
     combo_mode->setAccessibleName(channel + txt::MODE_NAME);
     const QList<QWidget *> shows_reports = {var_on, var_bri, lbl_bri, combo_mode};
     for (QWidget *control : shows_reports)

@@ -70,16 +70,18 @@ CurrentMonitorPanel::CurrentMonitorPanel(CommandSender &sender, ControllerState 
 QWidget *CurrentMonitorPanel::_build_cell(int idx)
 {
     auto *cell = new QGroupBox(txt::CELL_TITLE.arg(idx + 1).arg(channel_letter(idx)), this);
+    // Unnamed, a frame inside a frame announces the outer one's title: all four would be the panel.
+    cell->setAccessibleName(cell->title());
     auto *column = new QVBoxLayout(cell);
     column->setSpacing(2);
     Cell &widgets = cells[idx];
     const QString channel = txt::CHANNEL_NAME.arg(idx + 1);
     widgets.ma = plain_label(txt::NO_CURRENT, mono_font(22, true), colours::GREY, cell);
-    widgets.ma->setAccessibleName(channel + txt::CURRENT_NAME);
+    name_readout(widgets.ma, channel + txt::CURRENT_NAME);
     // Room for a full-scale reading times a factor of a thousand.
     fix_size_for(widgets.ma, {QStringLiteral("0000000.0") + txt::MA_SUFFIX, txt::FACTOR_INVALID});
     widgets.mv = plain_label(txt::NOT_SAMPLED, mono_font(9), colours::NOTE, cell);
-    widgets.mv->setAccessibleName(channel + txt::SAMPLE_NAME);
+    name_readout(widgets.mv, channel + txt::SAMPLE_NAME);
     fix_size_for(widgets.mv, {txt::SAMPLED_MV.arg(QStringLiteral("00000000")), txt::NOT_SAMPLED});
     CachedBackdrop::keep_for(widgets.ma);
     CachedBackdrop::keep_for(widgets.mv);

@@ -104,7 +104,7 @@ CurrentTrendChart::CurrentTrendChart(CurrentHistory &history, Dialogs &dialogs, 
     column->addWidget(_build_bar());
     column->addWidget(_build_view(), 1);
     lbl_reading = plain_label(txt::NOTHING_RECORDED, mono_font(9), colours::NOTE, this);
-    lbl_reading->setAccessibleName(txt::READOUT_NAME);
+    name_readout(lbl_reading, txt::READOUT_NAME);
     column->addWidget(lbl_reading);
 }
 
@@ -125,7 +125,7 @@ QWidget *CurrentTrendChart::_build_bar()
     auto *btn_export = new QPushButton(txt::EXPORT_CSV, bar);
     auto *btn_clear = new QPushButton(txt::CLEAR_HISTORY, bar);
     lbl_count = plain_label(txt::RECORDED.arg(0), ui_font(9), colours::NOTE, bar);
-    lbl_count->setAccessibleName(txt::RECORDED_NAME);
+    name_readout(lbl_count, txt::RECORDED_NAME);
     for (QWidget *widget : {static_cast<QWidget *>(combo_span), static_cast<QWidget *>(var_from_zero),
                             static_cast<QWidget *>(btn_pause), static_cast<QWidget *>(btn_export),
                             static_cast<QWidget *>(btn_clear)}) {

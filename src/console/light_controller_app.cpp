@@ -10,8 +10,8 @@
 #include "console/doc_window.h"
 #include "console/guarded_slot.h"
 #include "console/log_pane.h"
-#include "console/parameter_set_panel.h"
 #include "console/look.h"
+#include "console/parameter_set_panel.h"
 #include "console/serial_config_row.h"
 #include "console/texts.h"
 #include "console/wheel_scroller.h"
@@ -80,12 +80,12 @@ QWidget *LightControllerApp::_build_status_bar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(2, 1, 2, 1);
     _status_label = plain_label(texts::STATUS_CLOSED, ui_font(9), nullptr, bar);
-    _status_label->setAccessibleName(texts::STATUS_NAME);
+    name_readout(_status_label, texts::STATUS_NAME);
     row->addWidget(_status_label);
     row->addSpacing(24);
     // Progress and results of the parameter-set tab, beside the connection state.
     _message_label = plain_label(QString(), ui_font(9), nullptr, bar);
-    _message_label->setAccessibleName(texts::MESSAGE_NAME);
+    name_readout(_message_label, texts::MESSAGE_NAME);
     row->addWidget(_message_label);
     row->addWidget(new notices::NoticeTicker(bar, app_dir(), ui_font(9)), 1);
     return bar;
@@ -136,7 +136,8 @@ QWidget *LightControllerApp::_build_bottom_halves(QWidget *parent)
             guarded(_command_bar, &CommandBar::read_all_brightness));
     _parameters = new ParameterSetPanel(*_session, _session->state(), _dialogs, adv);
     adv->addTab(_parameters, texts::PARAMETERS_TAB);
-    connect(_parameters, &ParameterSetPanel::status_message, _message_label, &QLabel::setText);
+    connect(_parameters, &ParameterSetPanel::status_message, _message_label,
+            guarded([label = _message_label](const QString &text) { show_if_changed(label, text); }));
     _log_pane = new LogPane(_dialogs, halves);
     // Ignored horizontal size hints and equal stretch keep the two halves equal at every width,
     // whatever their contents ask for.
@@ -176,7 +177,7 @@ void LightControllerApp::_toggle_conn()
     }
     const QString where = port + QStringLiteral(" @ ") + QString::number(baud);
     _serial_row->show_open();
-    _status_label->setText(texts::STATUS_OPEN + where);
+    show_if_changed(_status_label, texts::STATUS_OPEN + where);
     _log_pane->_log(texts::LOG_CONNECTED + where + QStringLiteral("bps\n"));
     _session->send_cmd(link::frame_global_read(u'Z'));
 }
@@ -190,7 +191,7 @@ void LightControllerApp::connect_port(const QString &port)
 void LightControllerApp::_show_closed()
 {
     _serial_row->show_closed();
-    _status_label->setText(texts::STATUS_CLOSED);
+    show_if_changed(_status_label, texts::STATUS_CLOSED);
 }
 
 void LightControllerApp::_warn_not_connected()

@@ -1,5 +1,7 @@
 #include "console/look.h"
 
+#include "console/readout_accessible.h"
+
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
@@ -135,10 +137,18 @@ void fix_size_for(QLabel *label, const QStringList &widest_texts)
                         label->sizeHint().height());
 }
 
+void name_readout(QLabel *label, const QString &name)
+{
+    ReadoutAccessible::name(label, name);
+}
+
 void show_if_changed(QLabel *label, const QString &text)
 {
-    if (label->text() != text)
-        label->setText(text);
+    if (label->text() == text)
+        return;
+    const QString old_text = label->text();
+    label->setText(text);
+    ReadoutAccessible::text_changed(label, old_text);
 }
 
 void show_if_changed(QLineEdit *entry, const QString &text)

@@ -46,6 +46,11 @@ void set_text_colour(QWidget *widget, const char *colour);
 QLabel *plain_label(const QString &text, QWidget *parent);
 QLabel *plain_label(const QString &text, const QFont &font, const char *colour, QWidget *parent);
 
+// Names a read-out (a label that shows a reading or a state) for assistive technology: the name
+// says what it is, and its text stays readable beside the name. Update its text through
+// show_if_changed, which tells assistive technology of the change.
+void name_readout(QLabel *label, const QString &name);
+
 // Gives a value read-out the fixed size of the widest text it shows: a new value then repaints
 // the label alone instead of asking the whole window for a new layout.
 void fix_size_for(QLabel *label, const QStringList &widest_texts);

@@ -103,7 +103,7 @@ void ParameterSetPanel::_build()
     auto *column = new QVBoxLayout(this);
     column->addWidget(_build_buttons());
     lbl_file = plain_label(texts::NO_PARAMETER_FILE, ui_font(9), colours::NOTE, this);
-    lbl_file->setAccessibleName(texts::PARAMETER_FILE_NAME);
+    name_readout(lbl_file, texts::PARAMETER_FILE_NAME);
     column->addWidget(lbl_file);
     _table = new QTableWidget(0, int(texts::COMPARISON_HEADERS.size()), this);
     _table->setAccessibleName(texts::COMPARISON_NAME);
@@ -193,7 +193,7 @@ void ParameterSetPanel::_load()
         return;
     }
     _file = std::move(result.file);
-    lbl_file->setText(texts::PARAMETER_FILE_SHOWN.arg(path));
+    show_if_changed(lbl_file, texts::PARAMETER_FILE_SHOWN.arg(path));
     const QList<link::Difference> rows = link::compare(_file->set, _state);
     _show_rows(rows, false);
     emit status_message(texts::PARAMETERS_LOADED.arg(rows.size()).arg(count_differing(rows)));

@@ -1,3 +1,4 @@
+#include "accessibility_recorder.h"
 #include "console/current_monitor_panel.h"
 #include "console/report_batch.h"
 #include "current_monitor_probe.h"
@@ -8,6 +9,7 @@
 #include "recording_dialogs.h"
 #include "stderr_capture.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -35,6 +37,7 @@ private slots:
     void reading_showsMilliampsByFactor_data();
     void reading_showsMilliampsByFactor();
     void recompute_redrawsOnlyChannelsWithReadings();
+    void readOuts_tellWhatTheyAreAndWhatTheyShow();
     void readButtons_sendThroughSendCmd();
     void autoRefresh_withoutPort_untickItselfSilently();
     void autoRefresh_sendsEverySecondWithoutTxLines();
@@ -145,6 +148,35 @@ void CurrentMonitorPanelTest::reading_showsMilliampsByFactor()
     report({{0, reading}});
     QCOMPARE(coloured(this->current(0)), current);
     QCOMPARE(this->sample(0)->text(), sample);
+}
+
+// A screen reader or a test tool hears the read-out's name and its value, and is told when the
+// value changes; each cell announces its own channel, not the panel around it.
+void CurrentMonitorPanelTest::readOuts_tellWhatTheyAreAndWhatTheyShow()
+{
+    QLabel *label = current(1);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(label);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("CH2 电流(mA)"));
+    QAccessibleTextInterface *text = iface->textInterface();
+    QVERIFY(text);
+    const QString before = label->text();
+    QCOMPARE(text->text(0, text->characterCount()), before);
+
+    AccessibilityRecorder recorder(label);
+    report({{1, 100}});
+    QCOMPARE(label->text(), QStringLiteral("100.0 mA"));
+    QCOMPARE(text->text(0, text->characterCount()), label->text());
+    QCOMPARE(iface->text(QAccessible::Value), label->text());
+    QCOMPARE(recorder.count(QAccessible::TextUpdated), 1);
+    QCOMPARE(recorder.followed_from(before), label->text());
+    report({{1, 100}}); // the same reading again: nothing changed, nothing told
+    QCOMPARE(recorder.changes().size(), size_t(1));
+
+    QAccessibleInterface *sample_iface = QAccessible::queryAccessibleInterface(sample(1));
+    QCOMPARE(sample_iface->text(QAccessible::Name), QStringLiteral("CH2 采样(mV)"));
+    QCOMPARE(sample_iface->text(QAccessible::Value), QStringLiteral("采样 100 mV"));
+    const QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(label->parentWidget());
+    QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("CH2 (B)"));
 }
 
 void CurrentMonitorPanelTest::recompute_redrawsOnlyChannelsWithReadings()

@@ -9,6 +9,7 @@
 #include "recording_link.h"
 #include "stderr_capture.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -57,6 +58,7 @@ private slots:
     void advancedAndLogHalves_stayEqual();
     void defaultSize_showsEverythingWithoutScrolling();
     void controls_carryTheirOwnAccessibleNames();
+    void readOutsAndFrames_tellWhatTheyAreAndWhatTheyShow();
 
 private:
     QPushButton *button(const QString &text) const;
@@ -476,6 +478,46 @@ void LightControllerAppTest::controls_carryTheirOwnAccessibleNames()
           QStringLiteral("连接状态")})
         QVERIFY2(find_named<QLabel>(app.get(), label), qPrintable(label));
     QVERIFY(find_named<QAbstractScrollArea>(app.get(), QStringLiteral("通讯日志")));
+}
+
+// Every named label is a read-out: its name says what it is, and what it shows stays readable as
+// its value and text. Every frame announces its own title, never the title of a frame around it.
+void LightControllerAppTest::readOutsAndFrames_tellWhatTheyAreAndWhatTheyShow()
+{
+    auto *notebook = app->findChild<AdvancedPanel *>();
+    notebook->setCurrentIndex(notebook->count() - 1); // the parameter-set tab is built when opened
+    connect_window();
+    int read_outs = 0;
+    const auto labels = app->findChildren<QLabel *>();
+    for (QLabel *label : labels) {
+        if (label->accessibleName().isEmpty())
+            continue;
+        ++read_outs;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(label);
+        QCOMPARE(iface->text(QAccessible::Name), label->accessibleName());
+        QCOMPARE(iface->text(QAccessible::Value), label->text());
+        QAccessibleTextInterface *text = iface->textInterface();
+        QVERIFY2(text, qPrintable(label->accessibleName()));
+        QCOMPARE(text->text(0, text->characterCount()), label->text());
+    }
+    // Brightness, current and sample of four channels, two levels of four channels, the fan, the
+    // connection, the status message and the parameter file.
+    QCOMPARE(read_outs, 4 * 3 + 4 * 2 + 4);
+    QLabel *status = find_named<QLabel>(app.get(), QStringLiteral("连接状态"));
+    QVERIFY(QAccessible::queryAccessibleInterface(status)
+                ->text(QAccessible::Value)
+                .startsWith(QStringLiteral("已连接: ")));
+
+    QStringList titles;
+    const auto frames = app->findChildren<QGroupBox *>();
+    for (QGroupBox *frame : frames) {
+        const QString name = QAccessible::queryAccessibleInterface(frame)->text(QAccessible::Name);
+        QCOMPARE(name, QString(frame->title()).remove(QLatin1Char('&')));
+        titles << name;
+    }
+    for (int idx = 1; idx <= 4; ++idx)
+        QVERIFY2(titles.contains(QStringLiteral("CH%1 (%2)").arg(idx).arg(QChar(u'A' + idx - 1))),
+                 qPrintable(titles.join(QLatin1Char(','))));
 }
 
 QTEST_MAIN(LightControllerAppTest)
