@@ -1,9 +1,10 @@
 #include "console/traffic_log.h"
+
 #include "console/cached_backdrop.h"
 #include "console/frame_clock.h"
-
 #include "console/guarded_slot.h"
 #include "console/look.h"
+#include "console/traffic_log_accessible.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -28,6 +29,7 @@ static constexpr int DRAG_SCROLL_MS = 50;
 
 TrafficLog::TrafficLog(QWidget *parent) : QAbstractScrollArea(parent)
 {
+    TrafficLogAccessible::install();
     QFont font = latin_mono_font(9);
     // Rows are cut by adding up single advances; without kerning they add up to what is drawn.
     font.setKerning(false);
@@ -191,6 +193,7 @@ void TrafficLog::flush_pending()
     const qsizetype shown_before = _shown_count;
     const bool was_bottom_aligned = bottom_aligned();
     _shown_count = _lines.size();
+    TrafficLogAccessible::lines_shown(*this, shown_before);
     _moving_by_batch = true;
     update_scroll_range();
     const bool follow = !_dragging && !_editor;
@@ -223,10 +226,12 @@ QString TrafficLog::full_text() const
 void TrafficLog::clear_all()
 {
     close_editor(false);
+    const QString removed = TrafficLogAccessible::text_before_clearing(*this);
     _unshown = false;
     _lines.clear();
     _shown_count = 0;
     _anchor = _current = -1;
+    TrafficLogAccessible::cleared(*this, removed);
     update_scroll_range();
     viewport()->update();
 }
@@ -286,6 +291,7 @@ void TrafficLog::select_all()
     _anchor = 0;
     _current = _shown_count - 1;
     viewport()->update();
+    TrafficLogAccessible::cursor_moved(*this);
 }
 
 void TrafficLog::copy() const
@@ -301,6 +307,7 @@ void TrafficLog::move_current(qsizetype to, bool extend)
     _current = to;
     scroll_to_show(to);
     viewport()->update();
+    TrafficLogAccessible::cursor_moved(*this);
 }
 
 // Above the first line shown picks that line, below the last the last one, so a drag past the
@@ -361,8 +368,11 @@ void TrafficLog::close_editor(bool keep)
     // Cleared first: hiding the editor takes its focus, which finishes its editing once more.
     QLineEdit *editor = _editor;
     _editor = nullptr;
-    if (keep && editor->text() != _lines.line(_edited))
+    if (keep && editor->text() != _lines.line(_edited)) {
+        const QString old_text = _lines.line(_edited);
         _lines.replace(_edited, editor->text());
+        TrafficLogAccessible::line_replaced(*this, _edited, old_text);
+    }
     if (editor->hasFocus())
         setFocus();
     editor->hide();

@@ -9,6 +9,7 @@
 #include <QVarLengthArray>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class QLineEdit;
@@ -27,6 +28,8 @@ namespace lc::console {
 // them (Ctrl+C or the context menu). A double-click or F2 edits a line in place; the edit is what
 // is shown, copied and saved from then on. While a line is edited or the mouse button is held in
 // the log, batches do not move the view, so the operator does not lose the line under the hand.
+//
+// Assistive technology reads the lines as one text (see TrafficLogAccessible).
 class TrafficLog : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -70,6 +73,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class TrafficLogAccessible;
+
     // Where each row of a line begins, in characters.
     using RowStarts = QVarLengthArray<qsizetype, 4>;
     struct ShownLine
@@ -118,6 +123,9 @@ private:
 
     QPointer<QLineEdit> _editor;
     qsizetype _edited = -1;
+
+    // Where each line ends in the text assistive technology reads; none until one reads it.
+    mutable std::optional<std::vector<qint64>> _accessible_ends;
 };
 
 } // namespace lc::console

@@ -1,9 +1,11 @@
+#include "accessibility_recorder.h"
 #include "console/frame_clock.h"
 #include "console/look.h"
 #include "console/report_batch.h"
 #include "console/traffic_log.h"
 #include "link/controller_state.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -40,9 +42,16 @@ private slots:
     void edit_holdsTheViewUntilItEnds();
     void clear_emptiesTheView();
     void look_isTheLogsOwn();
+    void accessibleText_readsTheLinesAsShown();
+    void accessibleCaret_followsTheEndUntilTheOperatorMoves();
+    void accessibleSelection_isTheSelectedLines();
+    void accessibleEvents_data();
+    void accessibleEvents();
+    void accessibleGeometry_findsTheCharacterOnScreen();
 
 private:
     void fill(int lines);
+    QAccessibleTextInterface *accessible_text() const;
     QPoint point_of(qsizetype line) const;
 
     std::unique_ptr<TrafficLog> log;
@@ -66,6 +75,12 @@ void TrafficLogTest::fill(int lines)
     for (int n = 0; n < lines; ++n)
         log->append_text(QStringLiteral("[RX] line %1\n").arg(n));
     log->flush_pending();
+}
+
+QAccessibleTextInterface *TrafficLogTest::accessible_text() const
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(log.get());
+    return iface ? iface->textInterface() : nullptr;
 }
 
 QPoint TrafficLogTest::point_of(qsizetype line) const
@@ -329,6 +344,139 @@ void TrafficLogTest::look_isTheLogsOwn()
             text_colour = shown.pixelColor(x, y) == QColor(lc::console::colours::LOG_TEXT);
     }
     QVERIFY(text_colour);
+}
+
+void TrafficLogTest::accessibleText_readsTheLinesAsShown()
+{
+    log->setAccessibleName(QStringLiteral("通讯日志"));
+    fill(3);
+    log->append_text(QStringLiteral("[TX] not in view yet\n"));
+
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(log.get());
+    QCOMPARE(iface->role(), QAccessible::EditableText);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("通讯日志"));
+    QVERIFY(iface->state().multiLine && iface->state().readOnly);
+    QAccessibleTextInterface *text = iface->textInterface();
+    QVERIFY(text);
+    const QString shown = QStringLiteral("[RX] line 0\n[RX] line 1\n[RX] line 2\n");
+    QCOMPARE(text->characterCount(), shown.size());
+    QCOMPARE(text->text(0, text->characterCount()), shown);
+    QCOMPARE(text->text(5, 16), QStringLiteral("line 0\n[RX]"));
+
+    // Line by line, as a screen reader walks the log; a character before a line is the line feed.
+    const int in_second = 14;
+    int start = -1, end = -1;
+    QCOMPARE(text->textAtOffset(in_second, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("[RX] line 1\n"));
+    QCOMPARE(QList<int>({start, end}), QList<int>({12, 24}));
+    QCOMPARE(text->textBeforeOffset(in_second, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("[RX] line 0\n"));
+    QCOMPARE(text->textAfterOffset(in_second, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("[RX] line 2\n"));
+    QCOMPARE(text->textBeforeOffset(12, QAccessible::CharBoundary, &start, &end), QStringLiteral("\n"));
+    QCOMPARE(QList<int>({start, end}), QList<int>({11, 12}));
+    QCOMPARE(text->textAtOffset(in_second, QAccessible::CharBoundary, &start, &end), QStringLiteral("X"));
+    QCOMPARE(text->textAtOffset(shown.size(), QAccessible::LineBoundary, &start, &end), QString());
+
+    log->flush_pending();
+    QCOMPARE(text->text(0, text->characterCount()), shown + QStringLiteral("[TX] not in view yet\n"));
+}
+
+void TrafficLogTest::accessibleCaret_followsTheEndUntilTheOperatorMoves()
+{
+    fill(3);
+    QAccessibleTextInterface *text = accessible_text();
+    QCOMPARE(text->cursorPosition(), text->characterCount());
+
+    AccessibilityRecorder recorder(log.get());
+    log->setFocus();
+    QTest::keyClick(log.get(), Qt::Key_Up); // from the end onto the line above the newest
+    QCOMPARE(text->cursorPosition(), 12);
+    QTest::keyClick(log.get(), Qt::Key_Down);
+    QCOMPARE(text->cursorPosition(), 24);
+    QCOMPARE(recorder.carets(), std::vector<int>({12, 24}));
+
+    text->setCursorPosition(text->characterCount());
+    QCOMPARE(text->cursorPosition(), text->characterCount());
+    QCOMPARE(text->selectionCount(), 0);
+    QCOMPARE(log->selected_text(), QString());
+}
+
+void TrafficLogTest::accessibleSelection_isTheSelectedLines()
+{
+    fill(4);
+    QAccessibleTextInterface *text = accessible_text();
+    QTest::mouseClick(log->viewport(), Qt::LeftButton, {}, point_of(1));
+    QTest::mouseClick(log->viewport(), Qt::LeftButton, Qt::ShiftModifier, point_of(2));
+    int start = -1, end = -1;
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(text->text(start, end), log->selected_text());
+
+    // Any offsets select the whole lines they touch.
+    text->setSelection(0, 3, 14);
+    QCOMPARE(log->selected_text(), QStringLiteral("[RX] line 0\n[RX] line 1"));
+    text->removeSelection(0);
+    QCOMPARE(text->selectionCount(), 0);
+    QCOMPARE(log->selected_text(), QString());
+}
+
+void TrafficLogTest::accessibleEvents_data()
+{
+    // Steps: "+text" appends, "|" is a display frame, "e1=text" edits line 1, "clear" clears.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("insertions");
+    QTest::newRow("lines of two frames") << QStringList{"+a\n", "+b\n", "|", "+c\n", "|"} << 2;
+    QTest::newRow("no frame, nothing told") << QStringList{"+a\n", "+b\n"} << 0;
+    QTest::newRow("empty frame, nothing told") << QStringList{"+a\n", "|", "|"} << 1;
+    QTest::newRow("line continued in the next frame")
+        << QStringList{"+[RX] LA01", "|", "+00B0080\n[TX] SLA#\n", "|"} << 2;
+    QTest::newRow("edited line") << QStringList{"+one\ntwo\nthree\n", "|", "e1=TWO!", "+four\n", "|"} << 2;
+    QTest::newRow("cleared, then new lines")
+        << QStringList{"+one\ntwo\n", "|", "clear", "+three\n", "|"} << 2;
+}
+
+// A screen reader keeps its own copy of the text and follows the changes it is told: the copy
+// must end as the log reads, and new lines come as one insertion per display frame.
+void TrafficLogTest::accessibleEvents()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, insertions);
+    QAccessibleTextInterface *text = accessible_text();
+    AccessibilityRecorder recorder(log.get());
+    const QString before = text->text(0, text->characterCount());
+    for (const QString &step : steps) {
+        if (step.startsWith(QLatin1Char('+'))) {
+            log->append_text(step.mid(1));
+        } else if (step == QLatin1String("|")) {
+            log->flush_pending();
+        } else if (step == QLatin1String("clear")) {
+            log->clear_all();
+        } else {
+            const int line = step.mid(1, step.indexOf(QLatin1Char('=')) - 1).toInt();
+            log->edit_line(line);
+            auto *editor = log->findChild<QLineEdit *>();
+            editor->setText(step.section(QLatin1Char('='), 1));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_VERIFY(!log->findChild<QLineEdit *>());
+        }
+    }
+    const std::optional<QString> copy = recorder.followed_from(before);
+    QVERIFY(copy);
+    QCOMPARE(*copy, text->text(0, text->characterCount()));
+    QCOMPARE(recorder.count(QAccessible::TextInserted), insertions);
+}
+
+void TrafficLogTest::accessibleGeometry_findsTheCharacterOnScreen()
+{
+    fill(3);
+    QAccessibleTextInterface *text = accessible_text();
+    const int offset = 12 + 7; // "i" of "line" in the second line
+    const QRect rect = text->characterRect(offset);
+    QVERIFY(!rect.isEmpty());
+    QVERIFY(log->viewport()->rect().contains(log->viewport()->mapFromGlobal(rect.center())));
+    QCOMPARE(text->offsetAtPoint(rect.center()), offset);
+    QCOMPARE(log->line_at(log->viewport()->mapFromGlobal(rect.center())), 1);
 }
 
 QTEST_MAIN(TrafficLogTest)
