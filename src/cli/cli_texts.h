@@ -59,7 +59,11 @@ inline const QString HELP_SET = QStringLiteral(
 
 inline const QString HELP_SEND = QStringLiteral(
     "用法：light_controller_cli --port 串口 send 帧\n"
-    "原样发送一帧（如 \"SLABCD#\"），显示超时时间内收到的应答：解析后的应答、错误应答和原始文字。\n"
+    "原样发送一帧（如 \"SLABCD#\"），显示超时时间内收到的应答：\n"
+    "  每个应答一行：功能码、参数名和各通道的值（控制器发来的数字），如 应答 L brightness A 255 B 255\n"
+    "  每个错误应答一行：功能码、参数名和被拒绝的通道，如 错误应答 L brightness B\n"
+    "  最后一行是收到的全部原始文字，如 原始 \"LA0255B0255\"\n"
+    "加 --json 时每个应答（含错误应答）输出一个对象，带原始文字（raw）。\n"
     "没有收到任何应答时退出状态为 3，收到错误应答时为 4。\n");
 
 inline const QString HELP_DUMP =

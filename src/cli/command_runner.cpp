@@ -81,7 +81,7 @@ Json reading_json(const CliParameter &parameter, qint64 value, std::optional<dou
     return is_current(parameter) ? current_json(value, factor) : json_value(parameter, value);
 }
 
-// Control characters made visible, so a raw read shows exactly what came.
+// Control characters made visible, so raw text shows exactly what came.
 QString visible(const QString &read)
 {
     QString shown;
@@ -100,18 +100,84 @@ QString visible(const QString &read)
     return u'"' + shown + u'"';
 }
 
+// The parameter a function code stands for, so a raw exchange reads in the names `get` and `set` use;
+// nothing for a code no parameter has.
+const CliParameter *parameter_of(QChar func)
+{
+    for (const CliParameter &parameter : cli_parameters()) {
+        if (parameter.func == func)
+            return &parameter;
+    }
+    return nullptr;
+}
+
+Json parameter_json(QChar func)
+{
+    const CliParameter *parameter = parameter_of(func);
+    return parameter ? Json(parameter->name.toStdString()) : Json(nullptr);
+}
+
+// "L brightness", or the code alone.
+QString function_text(QChar func)
+{
+    const CliParameter *parameter = parameter_of(func);
+    return parameter ? QString(func) + u' ' + parameter->name : QString(func);
+}
+
+// A reply's values as the controller sent them: "L brightness A 173 B 91", "Z channels 4".
+QString reply_text(const link::Reply &reply)
+{
+    QString text = function_text(reply.func);
+    if (reply.global)
+        return text + u' ' + QString::number(*reply.global);
+    for (const link::ChannelValue &group : reply.groups)
+        text += QStringLiteral(" %1 %2").arg(link::channel_letter(group.channel)).arg(group.value);
+    return text;
+}
+
 Json reply_json(const link::Reply &reply)
 {
-    Json object = {{"reply", reply.text.toStdString()}, {"function", QString(reply.func).toStdString()}};
+    Json object = {{"function", QString(reply.func).toStdString()},
+                   {"parameter", parameter_json(reply.func)},
+                   {"error_reply", false}};
     if (reply.global) {
         object["value"] = *reply.global;
-        return object;
+    } else {
+        Json values = Json::object();
+        for (const link::ChannelValue &group : reply.groups)
+            values[QString(link::channel_letter(group.channel)).toStdString()] = group.value;
+        object["values"] = std::move(values);
     }
-    Json values = Json::object();
-    for (const link::ChannelValue &group : reply.groups)
-        values[QString(link::channel_letter(group.channel)).toStdString()] = group.value;
-    object["values"] = std::move(values);
+    object["raw"] = reply.text.toStdString();
     return object;
+}
+
+// The channel an error reply refuses: the letter before "XXXX" ("LA0100BXXXX" refuses B); nothing for
+// a whole-controller function ("ZXXXX").
+std::optional<QChar> refused_channel(const QString &error)
+{
+    constexpr qsizetype MARK = 4; // "XXXX"
+    if (error.size() < MARK + 2)
+        return std::nullopt;
+    const QChar letter = error.at(error.size() - MARK - 1);
+    return link::channel_index(letter) >= 0 ? std::optional(letter) : std::nullopt;
+}
+
+// "L brightness B", "Z channels".
+QString error_reply_text(const QString &error)
+{
+    const std::optional<QChar> channel = refused_channel(error);
+    return function_text(error.front()) + (channel ? u' ' + QString(*channel) : QString());
+}
+
+Json error_reply_json(const QString &error)
+{
+    const std::optional<QChar> channel = refused_channel(error);
+    return {{"function", QString(error.front()).toStdString()},
+            {"parameter", parameter_json(error.front())},
+            {"error_reply", true},
+            {"channel", channel ? Json(QString(*channel).toStdString()) : Json(nullptr)},
+            {"raw", error.toStdString()}};
 }
 
 QString problem_line(const link::Problem &problem)
@@ -284,19 +350,16 @@ void CommandRunner::send_raw()
         QStringList lines;
         QList<Json> objects;
         for (const link::Reply &reply : result.replies) {
-            lines.append(texts::REPLY_LINE.arg(reply.text));
+            lines.append(texts::REPLY_LINE.arg(reply_text(reply)));
             objects.append(reply_json(reply));
         }
         for (const QString &error : result.error_replies) {
-            lines.append(texts::ERROR_REPLY_LINE.arg(error));
-            objects.append(Json{{"error_reply", error.toStdString()}});
+            lines.append(texts::ERROR_REPLY_LINE.arg(error_reply_text(error)));
+            objects.append(error_reply_json(error));
         }
-        Json raw = Json::array();
-        for (const QString &read : result.reads) {
-            lines.append(texts::RAW_LINE.arg(visible(read)));
-            raw.push_back(read.toStdString());
-        }
-        objects.append(Json{{"raw", std::move(raw)}});
+        // However the port cut the text into reads, it came as one stream: one line.
+        if (!result.received.isEmpty())
+            lines.append(texts::RAW_LINE.arg(visible(result.received)));
         if (_out.json()) {
             for (const Json &object : std::as_const(objects))
                 _out.object(object);

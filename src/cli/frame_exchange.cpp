@@ -23,7 +23,7 @@ FrameExchange::FrameExchange(link::ControllerLink &link, int timeout_ms, QObject
     }));
     connect(&_link, &link::ControllerLink::received, this, guarded([this](const QString &data) {
         if (_running)
-            _running->result.reads.append(data);
+            _running->result.received += data;
     }));
 }
 

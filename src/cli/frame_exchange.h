@@ -25,7 +25,7 @@ public:
         QString detail; // the error reply, or why the port failed
         QList<link::Reply> replies;
         QStringList error_replies;
-        QStringList reads; // raw, as each read came
+        QString received; // every read, joined, as it came
     };
     using Done = std::function<void(const Result &)>;
 

@@ -311,37 +311,49 @@ void CliAgainstSimulatorTest::set_json_namesClampedChannels()
 
 void CliAgainstSimulatorTest::send_printsParsedAndRawReplies_data()
 {
+    QTest::addColumn<QString>("chunks"); // how the simulator cuts its replies
     QTest::addColumn<QString>("frame");
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("objects"); // one word per JSON line: what it carries
+    QTest::addColumn<QString>("text"); // standard output, lines joined by "|"
+    QTest::addColumn<QString>("json");
 
-    QTest::newRow("answered") << "SLAB#" << 0 << "reply raw";
-    QTest::newRow("refused after a group") << "SLA0100B0300#" << 4 << "reply error_reply raw";
-    QTest::newRow("function the controller lacks") << "SE#" << 3 << "raw";
+    // Byte by byte the same text arrives in a dozen reads; the output must not show how it was cut.
+    const QString answered = uR"(应答 L brightness A 255 B 255|原始 "LA0255B0255")"_s;
+    const QString answered_json =
+        uR"({"function":"L","parameter":"brightness","error_reply":false,"values":{"A":255,"B":255},"raw":"LA0255B0255"})"_s;
+    const QString refused = uR"(应答 L brightness A 100|错误应答 L brightness B|原始 "LA0100BXXXX")"_s;
+    const QString refused_json =
+        uR"({"function":"L","parameter":"brightness","error_reply":false,"values":{"A":100},"raw":"LA0100"}|)"
+        uR"({"function":"L","parameter":"brightness","error_reply":true,"channel":"B","raw":"LA0100BXXXX"})"_s;
+    // clang-format off
+    QTest::newRow("answered") << "whole" << "SLAB#" << 0 << answered << answered_json;
+    QTest::newRow("whole-controller value") << "byte" << "SZ#" << 0 << uR"(应答 Z channels 4|原始 "Z0004")"_s
+                                            << uR"({"function":"Z","parameter":"channels","error_reply":false,"value":4,"raw":"Z0004"})"_s;
+    QTest::newRow("refused after a group") << "whole" << "SLA0100B0300#" << 4 << refused << refused_json;
+    QTest::newRow("refused, byte by byte") << "byte" << "SLA0100B0300#" << 4 << refused << refused_json;
+    QTest::newRow("function the controller lacks") << "whole" << "SE#" << 3 << "" << "";
+    // clang-format on
 }
 
 void CliAgainstSimulatorTest::send_printsParsedAndRawReplies()
 {
+    QFETCH(QString, chunks);
     QFETCH(QString, frame);
     QFETCH(int, status);
-    QFETCH(QString, objects);
-    SimulatedController sim({}, SEED);
+    QFETCH(QString, text);
+    QFETCH(QString, json);
+    SimulatedController sim({u"--chunks"_s, chunks}, SEED);
     QVERIFY(sim.started());
+    const QStringList send{u"--timeout"_s, u"300ms"_s, u"--port"_s, sim.port(), u"send"_s, frame};
 
-    const Run run =
-        run_cli({u"--json"_s, u"--timeout"_s, u"300ms"_s, u"--port"_s, sim.port(), u"send"_s, frame});
+    const Run lines = run_cli(send);
+    const Run objects = run_cli(QStringList{u"--json"_s} + send);
 
-    QCOMPARE(run.status, status);
-    QStringList kinds;
-    for (const QJsonObject &object : run.objects())
-        kinds.append(object.keys().contains(u"function") ? u"reply"_s : object.keys().constFirst());
-    QCOMPARE(kinds.join(u' '), objects);
-    const QJsonObject raw = run.objects().constLast();
-    if (status == 0) {
-        QCOMPARE(run.objects().constFirst().value(u"values").toObject().value(u"B").toInt(), 255);
-        QCOMPARE(raw.value(u"raw").toArray().first().toString(), u"LA0255B0255"_s);
-    }
-    QCOMPARE(sim.new_frames(), QStringList{frame});
+    QCOMPARE(lines.status, status);
+    QCOMPARE(lines.lines(), text.split(u'|', Qt::SkipEmptyParts));
+    QCOMPARE(objects.status, status);
+    QCOMPARE(objects.lines(), json.split(u'|', Qt::SkipEmptyParts));
+    QCOMPARE(sim.new_frames(), (QStringList{frame, frame}));
 }
 
 void CliAgainstSimulatorTest::dump_thenApply_restoresAndSavesLast()
