@@ -1,5 +1,8 @@
 #include "link/controller_state.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace lc::link {
 
 namespace {
@@ -35,15 +38,39 @@ std::optional<qint64> ControllerState::global_value(QChar func) const
 
 void ControllerState::report_channel(QChar func, int channel, qint64 value)
 {
+    if (store_channel(func, channel, value))
+        emit channels_reported(func, {{channel, value}}, false);
+}
+
+void ControllerState::report_channels(QChar func, const ChannelReports &values, bool continued)
+{
+    bool all_kept = true;
+    for (const ChannelReport &report : values)
+        all_kept = store_channel(func, report.channel, report.value) && all_kept;
+    if (all_kept) {
+        if (!values.isEmpty())
+            emit channels_reported(func, values, continued);
+        return;
+    }
+    ChannelReports kept;
+    std::copy_if(values.cbegin(), values.cend(), std::back_inserter(kept),
+                 [func](const ChannelReport &report) { return channel_row(func, report.channel) >= 0; });
+    if (!kept.isEmpty())
+        emit channels_reported(func, kept, continued);
+}
+
+bool ControllerState::store_channel(QChar func, int channel, qint64 value)
+{
     const qsizetype row = channel_row(func, channel);
     if (row < 0)
-        return;
+        return false;
     std::optional<qint64> &stored = _channels[row][channel];
     const bool changed = stored != value;
     stored = value;
     if (changed)
         emit channel_changed(func, channel, value);
     emit channel_reported(func, channel, value);
+    return true;
 }
 
 void ControllerState::report_global(QChar func, qint64 value)

@@ -2,12 +2,23 @@
 
 #include "link/protocol.h"
 
+#include <QList>
 #include <QObject>
 
 #include <array>
 #include <optional>
 
 namespace lc::link {
+
+// One channel's value as a reply carried it.
+struct ChannelReport
+{
+    int channel = 0;
+    qint64 value = 0;
+
+    friend bool operator==(const ChannelReport &, const ChannelReport &) = default;
+};
+using ChannelReports = QList<ChannelReport>;
 
 // The last value the controller reported for every function and channel, and whether it has
 // reported one at all. Written by the reply dispatcher; windows, tools and files read it and
@@ -33,6 +44,10 @@ public:
 
     // A function or channel the state does not keep is ignored.
     void report_channel(QChar func, int channel, qint64 value);
+    // The values of one reply, in its order: each is stored and reported on its own, then all of
+    // them together. `continued`: they are more of the reply reported just before, which a read
+    // cut apart.
+    void report_channels(QChar func, const ChannelReports &values, bool continued = false);
     void report_global(QChar func, qint64 value);
 
 signals:
@@ -40,12 +55,19 @@ signals:
     // what an operator changed and has not sent, and every current sample counts.
     void channel_reported(QChar func, int channel, qint64 value);
     void global_reported(QChar func, qint64 value);
+    // What one reply reported, after its values: which values were read together is the reply's
+    // to say, not their timing (the current trend makes one sample of them). A value reported
+    // alone counts as a reply of its own.
+    void channels_reported(QChar func, const lc::link::ChannelReports &values, bool continued);
     // Only when the value differs from the stored one, or none was stored. Comes before the
     // matching *_reported signal, and the new value is stored before either is emitted.
     void channel_changed(QChar func, int channel, qint64 value);
     void global_changed(QChar func, qint64 value);
 
 private:
+    // Stores and reports one value; false for a function or channel the state does not keep.
+    bool store_channel(QChar func, int channel, qint64 value);
+
     static constexpr int CHANNEL_FUNC_COUNT = 16;
     static constexpr int GLOBAL_FUNC_COUNT = 3;
 

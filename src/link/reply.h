@@ -29,6 +29,9 @@ struct Reply
     QList<ChannelValue> groups;
     // The segment as cut: "LA0100B0080", "T0001"; a continuation carries the remembered code.
     QString text;
+    // More groups of the reply cut just before, which a read split ("QA0701B07" | "02C0703"): both
+    // segments are one reply of the controller, read at one moment.
+    bool continued = false;
 
     bool is_global() const { return global.has_value(); }
 

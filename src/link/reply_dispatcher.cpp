@@ -15,6 +15,16 @@ qint64 switch_state(const ChannelValue &group)
     return group.digits == 4 && group.value == 0 ? 0 : 1;
 }
 
+// A reply's groups as the state keeps them, in the reply's order.
+ChannelReports values_of(const Reply &reply)
+{
+    ChannelReports values;
+    values.reserve(reply.groups.size());
+    for (const ChannelValue &group : reply.groups)
+        values.append({group.channel, reply.func == u'W' ? switch_state(group) : group.value});
+    return values;
+}
+
 // F and Z name one value for the whole controller; T is routed on its own.
 const QString WHOLE_CONTROLLER_FUNCS = QStringLiteral("FZ");
 
@@ -35,8 +45,7 @@ void ReplyDispatcher::_apply_response(const Reply &reply)
     // Channel groups under any other code (F, Z, X) name nothing the state keeps.
     if (!ControllerState::CHANNEL_FUNCS.contains(func))
         return;
-    for (const ChannelValue &group : reply.groups)
-        _state.report_channel(func, group.channel, func == u'W' ? switch_state(group) : group.value);
+    _state.report_channels(func, values_of(reply), reply.continued);
 }
 
 void ReplyDispatcher::apply_modes(const Reply &reply)
@@ -47,12 +56,13 @@ void ReplyDispatcher::apply_modes(const Reply &reply)
         if (!name_for(MODE_NAMES, mode))
             return;
         _state.report_global(u'T', mode);
+        ChannelReports values;
         for (int channel = 0; channel < CHANNEL_COUNT; ++channel)
-            _state.report_channel(u'T', channel, mode);
+            values.append({channel, mode});
+        _state.report_channels(u'T', values);
         return;
     }
-    for (const ChannelValue &group : reply.groups)
-        _state.report_channel(u'T', group.channel, group.value);
+    _state.report_channels(u'T', values_of(reply), reply.continued);
     // Only one reply naming every channel with the same mode says what the global selector shows;
     // a reply cut into two segments leaves it alone.
     if (reply.groups.size() != CHANNEL_COUNT)

@@ -218,7 +218,7 @@ bool ReplyReassembler::take_continuation(qsizetype &pos, bool force)
     text.reserve(1 + groups.size());
     text += func;
     text += groups;
-    hand_over(std::move(text));
+    hand_over(std::move(text), true);
     return true;
 }
 
@@ -229,14 +229,16 @@ void ReplyReassembler::drop_char(qsizetype &pos)
     ++pos;
 }
 
-void ReplyReassembler::hand_over(QString segment)
+void ReplyReassembler::hand_over(QString segment, bool continued)
 {
     // A held segment stays at the front of the buffer, so the first segment taken after a hold was
     // armed is the held one (or what trimming left of it): its hold has done its work.
     if (_wide_pending)
         release_hold();
     // The segment was cut by the very rules the parser reads, so it always parses.
-    _sink(reply_from_text(std::move(segment)).value());
+    Reply reply = reply_from_text(std::move(segment)).value();
+    reply.continued = continued;
+    _sink(reply);
 }
 
 bool ReplyReassembler::held(QChar func, QStringView groups, qsizetype end, bool force)

@@ -49,7 +49,7 @@ private:
     bool take_continuation(qsizetype &pos, bool force);
     bool take_count_reply(qsizetype &pos);
     void drop_char(qsizetype &pos);
-    void hand_over(QString segment);
+    void hand_over(QString segment, bool continued = false);
 
     // Whether a segment ending at `end` stays in the buffer under the hold (arming it if need be).
     bool held(QChar func, QStringView groups, qsizetype end, bool force);
