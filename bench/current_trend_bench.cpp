@@ -98,8 +98,10 @@ void record_day(CurrentHistory &history)
 {
     const qint64 now_ms = QDateTime::currentMSecsSinceEpoch();
     for (qint64 s = 0; s < DAY_S; ++s) {
+        lc::link::ChannelReports reply;
         for (int channel = 0; channel < lc::link::CHANNEL_COUNT; ++channel)
-            history.add(channel, current_mv(channel, s), now_ms - (DAY_S - s) * 1000);
+            reply.append({channel, current_mv(channel, s)});
+        history.add(reply, now_ms - (DAY_S - s) * 1000);
     }
 }
 
@@ -126,8 +128,10 @@ double feed_readings(lc::link::ControllerState &state, int seconds)
     QTimer readings;
     readings.setTimerType(Qt::PreciseTimer);
     QObject::connect(&readings, &QTimer::timeout, [&] {
+        lc::link::ChannelReports reply;
         for (int channel = 0; channel < lc::link::CHANNEL_COUNT; ++channel)
-            state.report_channel(u'Q', channel, current_mv(channel, second));
+            reply.append({channel, current_mv(channel, second)});
+        state.report_channels(u'Q', reply);
         ++second;
     });
     const double cpu_start = process_cpu_seconds();

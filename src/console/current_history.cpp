@@ -36,19 +36,23 @@ QByteArray csv_header()
 
 } // namespace
 
-void CurrentHistory::add(int channel, qint64 mv, qint64 ms_since_epoch)
+void CurrentHistory::add(const link::ChannelReports &readings, qint64 ms_since_epoch, bool continued)
 {
-    if (channel < 0 || channel >= link::CHANNEL_COUNT)
-        return;
     // Times never run backwards, even when the system clock is set back: views find a time by
     // bisecting the rows.
     const qint64 ms = std::max(ms_since_epoch, last_ms());
-    if (_rows.empty() || _rows.back().mv[channel] != NOT_READ || ms - _rows.back().ms >= SAME_READING_MS) {
-        Row row{ms, {}};
-        row.mv.fill(NOT_READ);
-        _rows.push_back(row);
+    bool row_open = continued && !_rows.empty();
+    for (const link::ChannelReport &reading : readings) {
+        if (reading.channel < 0 || reading.channel >= link::CHANNEL_COUNT)
+            continue;
+        if (!row_open || _rows.back().mv[reading.channel] != NOT_READ) {
+            Row row{ms, {}};
+            row.mv.fill(NOT_READ);
+            _rows.push_back(row);
+            row_open = true;
+        }
+        _rows.back().mv[reading.channel] = qint32(reading.value);
     }
-    _rows.back().mv[channel] = qint32(mv);
 }
 
 void CurrentHistory::clear()

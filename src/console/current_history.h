@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/controller_state.h"
 #include "link/protocol.h"
 
 #include <QByteArray>
@@ -19,10 +20,6 @@ namespace lc::console {
 class CurrentHistory
 {
 public:
-    // The groups of one reply reach the state one channel after another; reports closer than this
-    // share a row, so a four-channel reading is one line of the export. Well below the fastest
-    // refresh, so two readings never merge.
-    static constexpr qint64 SAME_READING_MS = 100;
     static constexpr qint32 NOT_READ = -1; // the channel was not part of this reading
 
     struct Row
@@ -38,7 +35,11 @@ public:
         qint64 to_ms;
     };
 
-    void add(int channel, qint64 mv, qint64 ms_since_epoch);
+    // One reply's readings, received at ms_since_epoch: one row with exactly these channels, however
+    // close in time the replies before and after it came. `continued`: more readings of the reply
+    // before, which a read cut apart; they join its row. A channel already in the row (a reply that
+    // names it twice) starts another row at the same time, so no reading is lost.
+    void add(const link::ChannelReports &readings, qint64 ms_since_epoch, bool continued = false);
     void clear();
 
     // Re-scales the whole history; none while the operator's factor is not a number.

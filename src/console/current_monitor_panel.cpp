@@ -49,11 +49,12 @@ CurrentMonitorPanel::CurrentMonitorPanel(CommandSender &sender, ControllerState 
     connect(&_auto_job, &QTimer::timeout, this, guarded(this, &CurrentMonitorPanel::_tick));
     new ReportBatch(
         state, QStringLiteral("Q"), {}, [this](QChar, int channel, qint64 mv) { set_mv(channel, mv); }, this);
-    // The history takes every sample as it comes; the read-outs show only the last of a frame.
-    connect(&state, &ControllerState::channel_reported, this,
-            guarded([this](QChar func, int channel, qint64 mv) {
+    // The history takes every reply as it comes, one sample each; the read-outs show only the last
+    // reading of a frame.
+    connect(&state, &ControllerState::channels_reported, this,
+            guarded([this](QChar func, const ChannelReports &readings, bool continued) {
                 if (func == u'Q')
-                    _record(channel, mv);
+                    _record(readings, continued);
             }));
 
     auto *column = new QVBoxLayout(this);
@@ -231,10 +232,10 @@ std::optional<double> CurrentMonitorPanel::_factor() const
     return valid ? std::optional(factor) : std::nullopt;
 }
 
-void CurrentMonitorPanel::_record(int idx, qint64 mv)
+void CurrentMonitorPanel::_record(const ChannelReports &readings, bool continued)
 {
     _apply_factor();
-    _history.add(idx, mv, QDateTime::currentMSecsSinceEpoch());
+    _history.add(readings, QDateTime::currentMSecsSinceEpoch(), continued);
     if (_trend)
         _trend->history_changed();
 }

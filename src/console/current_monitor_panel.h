@@ -63,7 +63,7 @@ private:
     void _refresh(int idx);
     void _refresh_all();
     std::optional<double> _factor() const;
-    void _record(int idx, qint64 mv);
+    void _record(const link::ChannelReports &readings, bool continued);
     void _apply_factor();
     void _toggle_trend();
 

@@ -11,7 +11,7 @@ using lc::console::CurrentHistory;
 
 namespace {
 
-using Sample = std::tuple<int, qint64, qint64>; // channel, mV, ms
+using Sample = std::tuple<int, qint64, qint64>; // channel, mV, ms: a reply that reads one channel
 using Samples = QList<Sample>;
 
 CurrentHistory history_of(const Samples &samples, std::optional<double> factor = 1.0)
@@ -19,8 +19,23 @@ CurrentHistory history_of(const Samples &samples, std::optional<double> factor =
     CurrentHistory history;
     history.set_factor(factor);
     for (const auto &[channel, mv, ms] : samples)
-        history.add(channel, mv, ms);
+        history.add({{channel, mv}}, ms);
     return history;
+}
+
+// A reply written "ms A701 B702", or "ms +C703" for more groups of the reply before.
+void add_reply(CurrentHistory &history, const QString &reply)
+{
+    QStringList parts = reply.split(u' ');
+    const qint64 ms = parts.takeFirst().toLongLong();
+    const bool continued = parts.front().startsWith(u'+');
+    lc::link::ChannelReports readings;
+    for (QString group : parts) {
+        if (group.startsWith(u'+'))
+            group.remove(0, 1);
+        readings.append({group.front().unicode() - u'A', group.mid(1).toLongLong()});
+    }
+    history.add(readings, ms, continued);
 }
 
 // "ms:mv,mv,mv,mv" per row, "-" for a channel not read in it.
@@ -51,12 +66,12 @@ const CurrentHistory &day()
     static const CurrentHistory history = [] {
         CurrentHistory h;
         for (qint64 s = 0; s < DAY_S; ++s) {
-            const qint64 ms = DAY_START_MS + s * 1000;
-            h.add(0, 1000 + (s % 600 < 300 ? s % 300 : 300 - s % 300), ms);
-            h.add(1, s / 100, ms);
-            h.add(2, s == DAY_S / 2 ? 3300 : 50, ms);
+            lc::link::ChannelReports reply{{0, 1000 + (s % 600 < 300 ? s % 300 : 300 - s % 300)},
+                                           {1, s / 100},
+                                           {2, s == DAY_S / 2 ? 3300 : 50}};
             if (s % 7200 >= 60)
-                h.add(3, 2000 - s % 3, ms);
+                reply.append({3, 2000 - s % 3});
+            h.add(reply, DAY_START_MS + s * 1000);
         }
         return h;
     }();
@@ -71,8 +86,8 @@ class CurrentHistoryTest : public QObject
     Q_OBJECT
 
 private slots:
-    void add_groupsOneReadingIntoARow_data();
-    void add_groupsOneReadingIntoARow();
+    void add_makesOneRowPerReply_data();
+    void add_makesOneRowPerReply();
     void trace_keepsEachSlicesExtremesInTimeOrder_data();
     void trace_keepsEachSlicesExtremesInTimeOrder();
     void trace_ofADay_staysSmallAndKeepsEveryExtreme_data();
@@ -89,34 +104,47 @@ private slots:
     void saveCsv_unwritablePlace_givesReasonAndLeavesNoFile();
 };
 
-void CurrentHistoryTest::add_groupsOneReadingIntoARow_data()
+void CurrentHistoryTest::add_makesOneRowPerReply_data()
 {
-    QTest::addColumn<Samples>("samples");
+    QTest::addColumn<QStringList>("replies");
     QTest::addColumn<QStringList>("rows");
 
-    const qint64 merge = CurrentHistory::SAME_READING_MS;
-    QTest::newRow("four groups of one reply")
-        << Samples{{0, 1, 1000}, {1, 2, 1000}, {2, 3, 1001}, {3, 4, 1002}} << QStringList{"1000:1,2,3,4"};
+    // clang-format off
+    QTest::newRow("four channels of one reply")
+        << QStringList{"1000 A1 B2 C3 D4"} << QStringList{"1000:1,2,3,4"};
+    QTest::newRow("two replies at one moment stay apart")
+        << QStringList{"1000 A701", "1000 B702"} << QStringList{"1000:701,-,-,-", "1000:-,702,-,-"};
+    QTest::newRow("a reply naming fewer channels first")
+        << QStringList{"1000 B801", "1000 A811 B812 C813 D814"}
+        << QStringList{"1000:-,801,-,-", "1000:811,812,813,814"};
     QTest::newRow("groups out of channel order")
-        << Samples{{2, 30, 1000}, {0, 10, 1000}} << QStringList{"1000:10,-,30,-"};
-    QTest::newRow("a channel read twice starts a row")
-        << Samples{{0, 1, 1000}, {0, 2, 1010}} << QStringList{"1000:1,-,-,-", "1010:2,-,-,-"};
-    QTest::newRow("just outside the merge time")
-        << Samples{{0, 1, 1000}, {1, 2, 1000 + merge}}
-        << QStringList{"1000:1,-,-,-", QString::number(1000 + merge) + ":-,2,-,-"};
+        << QStringList{"1000 C30 A10"} << QStringList{"1000:10,-,30,-"};
+    QTest::newRow("continuation joins its reply at the reply's time")
+        << QStringList{"1000 A1 B2", "1003 +C3 D4", "1004 A5"} << QStringList{"1000:1,2,3,4", "1004:5,-,-,-"};
+    QTest::newRow("continuation naming a channel again")
+        << QStringList{"1000 A1 B2", "1001 +B3"} << QStringList{"1000:1,2,-,-", "1001:-,3,-,-"};
+    QTest::newRow("a channel twice in one reply")
+        << QStringList{"1000 A1 B2 A3"} << QStringList{"1000:1,2,-,-", "1000:3,-,-,-"};
+    QTest::newRow("continuation with nothing before")
+        << QStringList{"1000 +B2"} << QStringList{"1000:-,2,-,-"};
     QTest::newRow("clock set back keeps time order")
-        << Samples{{0, 1, 5000}, {0, 2, 3000}, {0, 3, 6000}}
+        << QStringList{"5000 A1", "3000 A2", "6000 A3"}
         << QStringList{"5000:1,-,-,-", "5000:2,-,-,-", "6000:3,-,-,-"};
-    QTest::newRow("no such channel") << Samples{{4, 1, 1000}, {-1, 1, 1000}} << QStringList{};
+    QTest::newRow("no such channel")
+        << QStringList{"1000 E1", "1000 +E1"} << QStringList{};
     QTest::newRow("eight-digit value")
-        << Samples{{1, 99'999'999, 1000}} << QStringList{"1000:-,99999999,-,-"};
+        << QStringList{"1000 B99999999"} << QStringList{"1000:-,99999999,-,-"};
+    // clang-format on
 }
 
-void CurrentHistoryTest::add_groupsOneReadingIntoARow()
+void CurrentHistoryTest::add_makesOneRowPerReply()
 {
-    QFETCH(Samples, samples);
+    QFETCH(QStringList, replies);
     QFETCH(QStringList, rows);
-    QCOMPARE(rows_of(history_of(samples)), rows);
+    CurrentHistory history;
+    for (const QString &reply : replies)
+        add_reply(history, reply);
+    QCOMPARE(rows_of(history), rows);
 }
 
 void CurrentHistoryTest::trace_keepsEachSlicesExtremesInTimeOrder_data()
@@ -251,42 +279,49 @@ void CurrentHistoryTest::nearest_findsTheClosestRow()
 
 void CurrentHistoryTest::csv_isExactText_data()
 {
-    QTest::addColumn<Samples>("samples");
+    QTest::addColumn<QStringList>("replies");
     QTest::addColumn<std::optional<double>>("factor");
     QTest::addColumn<QByteArray>("lines");
 
     const QByteArray header = "\xEF\xBB\xBF" + QStringLiteral("时间,CH1(mV),CH1(mA),CH2(mV),CH2(mA),CH3(mV),"
                                                               "CH3(mA),CH4(mV),CH4(mA)\r\n")
                                                    .toUtf8();
-    const qint64 t1 = local_ms(8, 30, 0, 250);
-    const qint64 t2 = local_ms(23, 59, 59, 999);
+    const QString t1 = QString::number(local_ms(8, 30, 0, 250));
+    const QString t2 = QString::number(local_ms(23, 59, 59, 999));
     // clang-format off
-    QTest::newRow("nothing recorded") << Samples{} << std::optional(1.0) << header;
+    QTest::newRow("nothing recorded") << QStringList{} << std::optional(1.0) << header;
     QTest::newRow("four channels, then one")
-        << Samples{{0, 0, t1}, {1, 1100, t1}, {2, 2201, t1}, {3, 3300, t1}, {1, 1102, t2}}
-        << std::optional(1.0)
+        << QStringList{t1 + " A0 B1100 C2201 D3300", t2 + " B1102"} << std::optional(1.0)
         << header + "2026-12-16T08:30:00.250,0,0.000,1100,1100.000,2201,2201.000,3300,3300.000\r\n"
                     "2026-12-16T23:59:59.999,,,1102,1102.000,,,,\r\n";
-    QTest::newRow("factor with decimals") << Samples{{0, 1234, t1}} << std::optional(0.123)
+    QTest::newRow("two replies of one moment, two lines")
+        << QStringList{t1 + " B801", t1 + " A811 B812"} << std::optional(1.0)
+        << header + "2026-12-16T08:30:00.250,,,801,801.000,,,,\r\n"
+                    "2026-12-16T08:30:00.250,811,811.000,812,812.000,,,,\r\n";
+    QTest::newRow("factor with decimals") << QStringList{t1 + " A1234"} << std::optional(0.123)
         << header + "2026-12-16T08:30:00.250,1234,151.782,,,,,,\r\n";
-    QTest::newRow("factor not a number leaves mA empty") << Samples{{3, 10, t1}}
+    QTest::newRow("factor not a number leaves mA empty") << QStringList{t1 + " D10"}
         << std::optional<double>() << header + "2026-12-16T08:30:00.250,,,,,,,10,\r\n";
     // clang-format on
 }
 
 void CurrentHistoryTest::csv_isExactText()
 {
-    QFETCH(Samples, samples);
+    QFETCH(QStringList, replies);
     QFETCH(std::optional<double>, factor);
     QFETCH(QByteArray, lines);
-    QCOMPARE(history_of(samples, factor).csv(), lines);
+    CurrentHistory history;
+    history.set_factor(factor);
+    for (const QString &reply : replies)
+        add_reply(history, reply);
+    QCOMPARE(history.csv(), lines);
 }
 
 void CurrentHistoryTest::factorChange_rescalesTheWholeHistory()
 {
     CurrentHistory history = history_of({{0, 100, 1000}, {0, 200, 2000}}, 1.0);
     history.set_factor(2.5);
-    history.add(0, 300, 3000);
+    history.add({{0, 300}}, 3000);
     QCOMPARE(history.trace(0, {0, 3000}, 500, 1000), (QList<QPointF>{{-2, 250}, {-1, 500}, {0, 750}}));
     QVERIFY(history.csv().contains(",100,250.000,"));
 }
@@ -300,8 +335,8 @@ void CurrentHistoryTest::clear_forgetsEverythingAndRecordsAnew()
     QCOMPARE(history.csv(), empty_export);
     QVERIFY(history.trace(0, {0, 10000}, 500, 1000).isEmpty());
 
-    history.add(1, 7, 6000); // the cleared row is gone, not waiting for its other channels
-    QCOMPARE(rows_of(history), QStringList{"6000:-,7,-,-"});
+    history.add({{2, 7}}, 6000, true); // nothing left for the continuation to join
+    QCOMPARE(rows_of(history), QStringList{"6000:-,-,7,-"});
 }
 
 void CurrentHistoryTest::saveCsv_writesUnderAnyNameAndReplacesWhole_data()

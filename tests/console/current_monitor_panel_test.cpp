@@ -5,13 +5,16 @@
 #include "current_trend_probe.h"
 #include "fake_sender.h"
 #include "find_button.h"
+#include "link/controller_link.h"
 #include "link/controller_state.h"
 #include "recording_dialogs.h"
+#include "recording_link.h"
 #include "stderr_capture.h"
 
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -46,6 +49,8 @@ private slots:
     void autoRefresh_failingWrite_endsTheCycleWithoutABox();
     void refreshRate_setsTheStepInterval_data();
     void refreshRate_setsTheStepInterval();
+    void reads_recordOneSamplePerReply_data();
+    void reads_recordOneSamplePerReply();
     void trend_builtWhenFirstOpened_withEveryReadingSinceStart();
     void recompute_rescalesTheWholeTrend();
 
@@ -91,10 +96,10 @@ private:
         job().stop();
         QMetaObject::invokeMethod(&job(), "timeout");
     }
-    void report(const QList<std::pair<int, qint64>> &readings) const
+    // One Q reply, shown at once.
+    void report(const lc::link::ChannelReports &readings) const
     {
-        for (const auto &[idx, mv] : readings)
-            state->report_channel(u'Q', idx, mv);
+        state->report_channels(u'Q', readings);
         panel->findChild<lc::console::ReportBatch *>()->flush();
     }
 
@@ -301,6 +306,69 @@ void CurrentMonitorPanelTest::refreshRate_setsTheStepInterval()
     QVERIFY(job().isActive());
     step_due();
     QCOMPARE(sender.unlogged, (QStringList{"SQABCD#", "SQABCD#"}));
+}
+
+void CurrentMonitorPanelTest::reads_recordOneSamplePerReply_data()
+{
+    QTest::addColumn<QStringList>("reads");
+    QTest::addColumn<QStringList>("samples"); // mV per channel, "-" where the reply named none
+
+    QStringList byte_by_byte;
+    for (const QChar c : QStringLiteral("QA0701B0702C0703D0704QA0711"))
+        byte_by_byte << QString(c);
+    // clang-format off
+    QTest::newRow("two replies in one read") << QStringList{"QA0701QB0702"}
+        << QStringList{"701,-,-,-", "-,702,-,-"};
+    QTest::newRow("the second reply names the first's channel")
+        << QStringList{"QB0801QA0811B0812C0813D0814"} << QStringList{"-,801,-,-", "811,812,813,814"};
+    QTest::newRow("a reply cut apart by reads") << QStringList{"QA0701B07", "02C0703D0704"}
+        << QStringList{"701,702,703,704"};
+    QTest::newRow("replies byte by byte") << byte_by_byte
+        << QStringList{"701,702,703,704", "711,-,-,-"};
+    QTest::newRow("one reply a read") << QStringList{"QA0701B0702C0703D0704", "QC0713"}
+        << QStringList{"701,702,703,704", "-,-,713,-"};
+    QTest::newRow("other replies between") << QStringList{"QA0701LA0100QA0702", "Z0004QA0703"}
+        << QStringList{"701,-,-,-", "702,-,-,-", "703,-,-,-"};
+    // clang-format on
+}
+
+// However the reads cut the stream, and however close together replies come, each Q reply is one
+// sample with exactly its channels, in the trend and in its export.
+void CurrentMonitorPanelTest::reads_recordOneSamplePerReply()
+{
+    QFETCH(QStringList, reads);
+    QFETCH(QStringList, samples);
+    lc::link::ControllerLink link(std::make_unique<RecordingLink>());
+    CurrentMonitorPanel monitor(sender, link.state(), dialogs);
+    const qint64 first_ms = QDateTime::currentMSecsSinceEpoch();
+    for (const QString &read : reads)
+        link.receive(read);
+    const qint64 last_ms = QDateTime::currentMSecsSinceEpoch();
+
+    const lc::console::CurrentHistory &history = CurrentMonitorProbe::history(monitor);
+    QStringList recorded;
+    QStringList exported_expected;
+    for (const lc::console::CurrentHistory::Row &row : history.rows()) {
+        QVERIFY(row.ms >= first_ms && row.ms <= last_ms);
+        QStringList cells;
+        for (const qint32 mv : row.mv)
+            cells << (mv == lc::console::CurrentHistory::NOT_READ ? QStringLiteral("-")
+                                                                  : QString::number(mv));
+        recorded << cells.join(u',');
+    }
+    QCOMPARE(recorded, samples);
+
+    for (const QString &sample : samples) {
+        QStringList cells;
+        for (const QString &mv : sample.split(u','))
+            cells << (mv == u'-' ? QStringLiteral(",") : mv + u',' + mv + QStringLiteral(".000"));
+        exported_expected << cells.join(u',');
+    }
+    QStringList exported = QString::fromUtf8(history.csv()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    exported.removeFirst(); // the header
+    for (QString &line : exported)
+        line = line.section(u',', 1); // the time
+    QCOMPARE(exported, exported_expected);
 }
 
 // The read-outs show the last reading of a display frame; the trend records every one of them,

@@ -26,11 +26,8 @@ const qint64 START_MS = QDateTime(QDate(2026, 12, 16), QTime(8, 0)).toMSecsSince
 // before the end, CH2 to CH4 stay at 200, 300 and 400.
 void record_two_hours(CurrentHistory &history)
 {
-    for (qint64 s = 0; s <= 7200; ++s) {
-        for (int channel = 0; channel < lc::link::CHANNEL_COUNT; ++channel)
-            history.add(channel, channel == 0 ? (s < 6000 ? 1000 : 1100) : 100 * (channel + 1),
-                        START_MS + s * 1000);
-    }
+    for (qint64 s = 0; s <= 7200; ++s)
+        history.add({{0, s < 6000 ? 1000 : 1100}, {1, 200}, {2, 300}, {3, 400}}, START_MS + s * 1000);
 }
 
 } // namespace
@@ -160,7 +157,7 @@ void CurrentTrendChartTest::pause_freezesTheViewWhileRecordingGoesOn()
     pause->click();
     QCOMPARE(pause->text(), QStringLiteral("继续"));
 
-    history.add(0, 3000, history.last_ms() + 1000);
+    history.add({{0, 3000}}, history.last_ms() + 1000);
     frame_due();
     QCOMPARE(points(0), before);
     QCOMPARE(readout(), readout_before);
