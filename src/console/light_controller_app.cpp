@@ -64,6 +64,8 @@ LightControllerApp::LightControllerApp(std::unique_ptr<link::SerialLink> comm, D
             guarded(this, &LightControllerApp::_show_protocol));
     connect(_session, &ControllerSession::logged, _log_pane, &LogPane::_log);
     connect(_session, &ControllerSession::not_connected, this, &LightControllerApp::_warn_not_connected);
+    connect(&_session->link(), &link::ControllerLink::port_failed, this,
+            guarded([this](const QString &reason) { _show_port_lost(reason); }));
     refresh_ports();
 }
 
@@ -175,10 +177,10 @@ void LightControllerApp::_toggle_conn()
         _log_pane->_log(texts::LOG_CONNECT_FAILED + result.error + QLatin1Char('\n'));
         return;
     }
-    const QString where = port + QStringLiteral(" @ ") + QString::number(baud);
+    _open_port = port + QStringLiteral(" @ ") + QString::number(baud);
     _serial_row->show_open();
-    show_if_changed(_status_label, texts::STATUS_OPEN + where);
-    _log_pane->_log(texts::LOG_CONNECTED + where + QStringLiteral("bps\n"));
+    show_if_changed(_status_label, texts::STATUS_OPEN + _open_port);
+    _log_pane->_log(texts::LOG_CONNECTED + _open_port + QStringLiteral("bps\n"));
     _session->send_cmd(link::frame_global_read(u'Z'));
 }
 
@@ -192,6 +194,15 @@ void LightControllerApp::_show_closed()
 {
     _serial_row->show_closed();
     show_if_changed(_status_label, texts::STATUS_CLOSED);
+}
+
+void LightControllerApp::_show_port_lost(const QString &reason)
+{
+    // The connection stays the operator's to end: "断开" still closes it and nothing is logged or
+    // boxed. Only the status stops claiming a working port, which a transfer stopped by the same
+    // failure reports beside it.
+    show_if_changed(_status_label, texts::STATUS_LOST + _open_port);
+    _parameters->port_lost(reason);
 }
 
 void LightControllerApp::_warn_not_connected()

@@ -57,6 +57,7 @@ private:
     QWidget *_build_content();
     QWidget *_build_bottom_halves(QWidget *parent);
     void _show_closed();
+    void _show_port_lost(const QString &reason);
     void _warn_not_connected();
 
     Dialogs &_dialogs;
@@ -67,6 +68,7 @@ private:
     CurrentMonitorPanel *monitor = nullptr;
     QLabel *_status_label = nullptr;
     QLabel *_message_label = nullptr;
+    QString _open_port; // "COM3 @ 115200" while connected
     ParameterSetPanel *_parameters = nullptr;
     WheelScroller *_wheel = nullptr;
     QPointer<DocWindow> _help_win;

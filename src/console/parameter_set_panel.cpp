@@ -7,6 +7,7 @@
 #include "console/panel_texts.h"
 #include "console/texts.h"
 #include "link/controller_state.h"
+#include "link/link_texts.h"
 #include "link/wire_codec.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 namespace lc::console {
 
@@ -26,26 +28,63 @@ namespace {
 
 namespace txt = panel_texts;
 
+// Columns of the comparison table, in the order of its headers.
+enum Column { CHANNEL_COLUMN, PARAMETER_COLUMN, CONTROLLER_COLUMN, FILE_COLUMN, RESULT_COLUMN };
+
+// What the notebook calls each function the tab reads or writes, so that its texts speak of the
+// parameters the operator knows rather than of frames.
+QString function_name(QChar func)
+{
+    static const QHash<QChar, QString> names = {
+        {u'L', txt::BRIGHTNESS_NAME},
+        {u'W', texts::SWITCH_ROW},
+        {u'T', txt::MODE_NAME},
+        {u'G', txt::HEAD_DEBOUNCE},
+        {u'H', txt::HEAD_TRIGGER_DELAY},
+        {u'I', txt::HEAD_LEVEL_INVERT},
+        {u'J', txt::HEAD_LEVEL},
+        {u'K', txt::HEAD_OUTPUT_INVERT},
+        {u'M', txt::HEAD_IO_SOURCE},
+        {u'N', txt::HEAD_OUTPUT},
+        {u'O', txt::HEAD_DURATION},
+        {u'P', txt::HEAD_TIMER_DELAY},
+        {u'R', txt::HEAD_COUNT},
+        {u'V', txt::HEAD_BURST_SOURCE},
+        {u'Y', txt::HEAD_EDGE},
+        {u'F', txt::FAN},
+        {u'Z', texts::CHANNEL_COUNT_NAME},
+    };
+    return names.value(func);
+}
+
 // The file's member name beside the name the notebook gives the parameter.
 QString parameter_label(const QString &key)
 {
-    static const QHash<QString, QString> names = {
-        {QStringLiteral("brightness"), txt::BRIGHTNESS_NAME},
-        {QStringLiteral("switch"), texts::SWITCH_ROW},
-        {QStringLiteral("mode"), txt::MODE_NAME},
-        {QStringLiteral("debounce_ms"), txt::HEAD_DEBOUNCE},
-        {QStringLiteral("delay_ms"), txt::HEAD_TRIGGER_DELAY},
-        {QStringLiteral("trigger_invert"), txt::HEAD_LEVEL_INVERT},
-        {QStringLiteral("output_invert"), txt::HEAD_OUTPUT_INVERT},
-        {QStringLiteral("source"), txt::HEAD_IO_SOURCE},
-        {QStringLiteral("on_time_us"), txt::HEAD_DURATION},
-        {QStringLiteral("off_time_us"), txt::HEAD_TIMER_DELAY},
-        {QStringLiteral("burst_count"), txt::HEAD_COUNT},
-        {QStringLiteral("burst_source"), txt::HEAD_BURST_SOURCE},
-        {QStringLiteral("edge"), txt::HEAD_EDGE},
-        {QStringLiteral("fan"), txt::FAN},
-    };
-    return names.value(key) + QStringLiteral(" (") + key + QLatin1Char(')');
+    const std::vector<link::ParameterField> &fields = link::parameter_fields();
+    const auto field = std::find_if(fields.cbegin(), fields.cend(),
+                                    [&key](const link::ParameterField &f) { return f.key == key; });
+    const QString name = field == fields.cend() ? QString() : function_name(field->func);
+    return name + QStringLiteral(" (") + key + QLatin1Char(')');
+}
+
+// The parameters that frames left unanswered ask for, each named once, in the order asked.
+QString silent_parameters(const QStringList &frames)
+{
+    QStringList names;
+    for (const QString &frame : frames) {
+        QString name = frame.size() > 1 ? function_name(frame.at(1)) : QString();
+        if (name.isEmpty())
+            name = frame; // a frame of no known function is named by itself
+        if (!names.contains(name))
+            names.append(name);
+    }
+    return texts::SILENT_PARAMETERS.arg(names.join(texts::NAME_SEPARATOR));
+}
+
+// Why a transfer ended early, as the operator reads it.
+QString stop_reason(link::TransferEnd end, const QString &reason)
+{
+    return end == link::TransferEnd::PortLost ? texts::PORT_LOST.arg(reason) : reason;
 }
 
 QString channel_text(std::optional<int> channel)
@@ -102,9 +141,18 @@ void ParameterSetPanel::_build()
 {
     auto *column = new QVBoxLayout(this);
     column->addWidget(_build_buttons());
+    auto *file_row = new QHBoxLayout;
     lbl_file = plain_label(texts::NO_PARAMETER_FILE, ui_font(9), colours::NOTE, this);
     name_readout(lbl_file, texts::PARAMETER_FILE_NAME);
-    column->addWidget(lbl_file);
+    // A long path is cut at the half's edge instead of pushing the check box out of it.
+    lbl_file->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    file_row->addWidget(lbl_file, 1);
+    var_only_differences = new QCheckBox(texts::ONLY_DIFFERENCES, this);
+    var_only_differences->setAccessibleName(texts::ONLY_DIFFERENCES);
+    var_only_differences->setEnabled(false); // nothing to filter before a file is loaded
+    connect(var_only_differences, &QCheckBox::toggled, this, guarded([this](bool) { _fill_table(); }));
+    file_row->addWidget(var_only_differences);
+    column->addLayout(file_row);
     _table = new QTableWidget(0, int(texts::COMPARISON_HEADERS.size()), this);
     _table->setAccessibleName(texts::COMPARISON_NAME);
     _table->setHorizontalHeaderLabels(texts::COMPARISON_HEADERS);
@@ -112,10 +160,42 @@ void ParameterSetPanel::_build()
     _table->setSelectionBehavior(QAbstractItemView::SelectRows);
     _table->verticalHeader()->hide();
     _table->verticalHeader()->setDefaultSectionSize(_table->fontMetrics().height() + 6);
-    _table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    _table->horizontalHeader()->setStretchLastSection(true);
+    _size_columns();
     column->addWidget(_table, 1);
     compact_layouts(this);
+}
+
+void ParameterSetPanel::_size_columns()
+{
+    // Each short column holds its header and every text it can show, with room on both sides:
+    // sized to its contents, an empty table squeezed the headers against each other. Fixed
+    // widths also keep the columns still when rows come and go; the parameter's name takes
+    // what is left.
+    QStringList channels{texts::FAN_ROW};
+    for (int channel = 0; channel < link::CHANNEL_COUNT; ++channel)
+        channels.append(channel_text(channel));
+    QStringList values{link::texts::NOT_READ};
+    for (const link::ParameterField &field : link::parameter_fields()) {
+        if (field.kind == link::FieldKind::Number)
+            values.append(link::parameter_value_text(field, field.max));
+        for (qsizetype value = 0; value < std::max<qsizetype>(field.names.size(), 2); ++value)
+            values.append(link::parameter_value_text(field, value));
+    }
+    const QStringList results{texts::ROW_SAME, texts::ROW_DIFFERS, texts::ROW_VERIFIED, texts::ROW_MISMATCH};
+    QHeaderView *header = _table->horizontalHeader();
+    const auto width_of = [this, header](int column, const QStringList &shown) {
+        int width = header->fontMetrics().horizontalAdvance(texts::COMPARISON_HEADERS.at(column));
+        for (const QString &text : shown)
+            width = std::max(width, _table->fontMetrics().horizontalAdvance(text));
+        return width + 2 * _table->fontMetrics().height(); // room on both sides, as a button has
+    };
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(PARAMETER_COLUMN, QHeaderView::Stretch);
+    header->resizeSection(CHANNEL_COLUMN, width_of(CHANNEL_COLUMN, channels));
+    header->resizeSection(CONTROLLER_COLUMN, width_of(CONTROLLER_COLUMN, values));
+    header->resizeSection(FILE_COLUMN, width_of(FILE_COLUMN, values));
+    header->resizeSection(RESULT_COLUMN, width_of(RESULT_COLUMN, results));
 }
 
 QWidget *ParameterSetPanel::_build_buttons()
@@ -146,6 +226,11 @@ void ParameterSetPanel::connection_closed()
     _transfer.stop(texts::PORT_CLOSED);
 }
 
+void ParameterSetPanel::port_lost(const QString &reason)
+{
+    _transfer.port_lost(reason);
+}
+
 void ParameterSetPanel::_read_all()
 {
     if (!_check_connected())
@@ -169,7 +254,8 @@ void ParameterSetPanel::_save()
         return;
     if (const std::optional<QString> failure = link::save_parameter_set(
             path, set, link::file_channel_count(_state), QString(), QDateTime::currentDateTime())) {
-        _dialogs.error(this, texts::SAVE_FAILED_TITLE, texts::SAVE_FAILED + QLatin1Char('\n') + *failure);
+        _dialogs.error(this, texts::SAVE_FAILED_TITLE,
+                       texts::SAVE_FAILED + QLatin1Char('\n') + path + QLatin1Char('\n') + *failure);
         return;
     }
     emit status_message(texts::PARAMETERS_SAVED.arg(path));
@@ -194,6 +280,7 @@ void ParameterSetPanel::_load()
     }
     _file = std::move(result.file);
     show_if_changed(lbl_file, texts::PARAMETER_FILE_SHOWN.arg(path));
+    lbl_file->setToolTip(path);
     const QList<link::Difference> rows = link::compare(_file->set, _state);
     _show_rows(rows, false);
     emit status_message(texts::PARAMETERS_LOADED.arg(rows.size()).arg(count_differing(rows)));
@@ -251,9 +338,9 @@ void ParameterSetPanel::_read_finished(const link::ReadReport &report)
         _show_rows(link::compare(_file->set, _state), false);
     QString text = texts::READ_DONE.arg(report.values_read);
     if (!report.silent.isEmpty())
-        text += texts::SILENT_FRAMES.arg(report.silent.join(QLatin1Char(' ')));
+        text += silent_parameters(report.silent);
     if (report.failure)
-        text += texts::READ_STOPPED.arg(*report.failure);
+        text += texts::READ_STOPPED.arg(stop_reason(report.end, *report.failure));
     emit status_message(text);
 }
 
@@ -262,7 +349,7 @@ void ParameterSetPanel::_write_finished(const link::WriteReport &report)
     _set_busy(false);
     if (report.failure) {
         _show_rows(link::compare(_file->set, _state), false);
-        const QString text = texts::WRITE_STOPPED.arg(*report.failure);
+        const QString text = texts::WRITE_STOPPED.arg(stop_reason(report.end, *report.failure));
         emit status_message(text);
         _dialogs.error(this, texts::WRITE_STOPPED_TITLE,
                        text + QLatin1Char('\n') + texts::WRITTEN_FRAMES.arg(frame_list(report.written)) +
@@ -277,7 +364,7 @@ void ParameterSetPanel::_write_finished(const link::WriteReport &report)
         text += texts::WRITE_SAVED;
     const QStringList silent = report.silent + report.read_back.silent;
     if (!silent.isEmpty())
-        text += texts::SILENT_FRAMES.arg(silent.join(QLatin1Char(' ')));
+        text += silent_parameters(silent);
     emit status_message(text);
 }
 
@@ -289,11 +376,29 @@ void ParameterSetPanel::_set_busy(bool busy)
 
 void ParameterSetPanel::_show_rows(const QList<link::Difference> &rows, bool verified)
 {
-    _table->setRowCount(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        const link::Difference &row = rows.at(r);
-        const QString &result = verified ? (row.differs ? texts::ROW_MISMATCH : texts::ROW_VERIFIED)
-                                         : (row.differs ? texts::ROW_DIFFERS : texts::ROW_SAME);
+    _rows = rows;
+    _verified = verified;
+    // A few differing rows among fifty would hide in the half-width table: new results open on
+    // the differences alone, and the operator asks for the rest.
+    const QSignalBlocker quiet(var_only_differences);
+    var_only_differences->setEnabled(true);
+    var_only_differences->setChecked(count_differing(rows) > 0);
+    _fill_table();
+}
+
+void ParameterSetPanel::_fill_table()
+{
+    QList<link::Difference> shown;
+    std::copy_if(_rows.cbegin(), _rows.cend(), std::back_inserter(shown),
+                 [](const link::Difference &row) { return row.differs; });
+    if (!var_only_differences->isChecked())
+        std::copy_if(_rows.cbegin(), _rows.cend(), std::back_inserter(shown),
+                     [](const link::Difference &row) { return !row.differs; });
+    _table->setRowCount(int(shown.size()));
+    for (int r = 0; r < shown.size(); ++r) {
+        const link::Difference &row = shown.at(r);
+        const QString &result = _verified ? (row.differs ? texts::ROW_MISMATCH : texts::ROW_VERIFIED)
+                                          : (row.differs ? texts::ROW_DIFFERS : texts::ROW_SAME);
         const QStringList cells{channel_text(row.channel), parameter_label(row.field), row.controller_value,
                                 row.file_value, result};
         for (int c = 0; c < cells.size(); ++c) {

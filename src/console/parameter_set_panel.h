@@ -35,6 +35,8 @@ public:
 
     // The port was closed: a transfer in progress stops where it is.
     void connection_closed();
+    // The link reports that the port failed: a transfer in progress ends at once and says so.
+    void port_lost(const QString &reason);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -46,6 +48,7 @@ signals:
 private:
     void _build();
     QWidget *_build_buttons();
+    void _size_columns();
     void _read_all();
     void _save();
     void _load();
@@ -57,8 +60,10 @@ private:
     void _write_finished(const link::WriteReport &report);
     void _set_busy(bool busy);
     // One row per parameter of the loaded file, differing rows marked; `verified` words the result
-    // as a write's read-back.
+    // as a write's read-back. Whenever something differs, only the differences are shown at first.
     void _show_rows(const QList<link::Difference> &rows, bool verified);
+    // The rows again, differing ones first, the others only when the operator asks for them.
+    void _fill_table();
 
     CommandSender &_sender;
     link::ControllerState &_state;
@@ -67,8 +72,11 @@ private:
     std::optional<link::ParameterFile> _file;
     QString _progress_text;
     QList<QPushButton *> _buttons;
+    QList<link::Difference> _rows;
+    bool _verified = false;
     QCheckBox *var_save_after = nullptr;
     QLabel *lbl_file = nullptr;
+    QCheckBox *var_only_differences = nullptr;
     QTableWidget *_table = nullptr;
 };
 

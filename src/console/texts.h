@@ -21,6 +21,8 @@ inline const QString BAUD_NAME = QStringLiteral("波特率");
 
 inline const QString STATUS_CLOSED = QStringLiteral("未连接");
 inline const QString STATUS_OPEN = QStringLiteral("已连接: ");
+// The port failed under an open connection; "断开" still ends it.
+inline const QString STATUS_LOST = QStringLiteral("串口已丢失: ");
 inline const QString STATUS_NAME = QStringLiteral("连接状态");
 inline const QString MESSAGE_NAME = QStringLiteral("状态消息");
 
@@ -77,11 +79,13 @@ inline const QString PARAMETER_FILE_NAME = QStringLiteral("参数文件");
 inline const QString NO_PARAMETER_FILE = QStringLiteral("参数文件: 未载入");
 inline const QString PARAMETER_FILE_SHOWN = QStringLiteral("参数文件: %1");
 inline const QString COMPARISON_NAME = QStringLiteral("参数对比");
+inline const QString ONLY_DIFFERENCES = QStringLiteral("只显示不同项");
 inline const QStringList COMPARISON_HEADERS = {QStringLiteral("通道"), QStringLiteral("参数"),
                                                QStringLiteral("控制器"), QStringLiteral("文件"),
                                                QStringLiteral("结果")};
 inline const QString FAN_ROW = QStringLiteral("风扇");
 inline const QString SWITCH_ROW = QStringLiteral("开关");
+inline const QString CHANNEL_COUNT_NAME = QStringLiteral("通道数量");
 inline const QString ROW_SAME = QStringLiteral("相同");
 inline const QString ROW_DIFFERS = QStringLiteral("不同");
 inline const QString ROW_VERIFIED = QStringLiteral("已核对");
@@ -96,10 +100,13 @@ inline const QString NOTHING_TO_SAVE = QStringLiteral("控制器还没有报告�
 inline const QString NO_FILE_LOADED = QStringLiteral("请先载入参数文件");
 inline const QString FILE_REFUSED = QStringLiteral("参数文件被拒绝, 没有发送任何内容:");
 inline const QString PORT_CLOSED = QStringLiteral("串口已断开");
+// A transfer ended by a port that failed under it: the port's own reason.
+inline const QString PORT_LOST = QStringLiteral("串口已丢失 (%1)");
 inline const QString READING_PROGRESS = QStringLiteral("正在读取参数 %1/%2");
 inline const QString WRITING_PROGRESS = QStringLiteral("正在写入并核对 %1/%2");
 inline const QString READ_DONE = QStringLiteral("已读取 %1 项");
-inline const QString SILENT_FRAMES = QStringLiteral("; 未应答: %1");
+inline const QString SILENT_PARAMETERS = QStringLiteral("; 未应答: %1");
+inline const QString NAME_SEPARATOR = QStringLiteral("、");
 inline const QString READ_STOPPED = QStringLiteral("; 读取中断: %1");
 inline const QString PARAMETERS_SAVED = QStringLiteral("参数已保存: %1");
 inline const QString PARAMETERS_LOADED = QStringLiteral("已载入 %1 项, %2 项与控制器不同");

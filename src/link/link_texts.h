@@ -12,4 +12,7 @@ inline const QString WRITE_FAILED = QStringLiteral("写入失败: %1");
 // A write to a port that already failed: the reason the port gave when it failed.
 inline const QString PORT_GONE = QStringLiteral("写入失败: 串口已不可用: %1");
 
+// A comparison row's controller value when the controller has not reported it.
+inline const QString NOT_READ = QStringLiteral("未读取");
+
 } // namespace lc::link::texts

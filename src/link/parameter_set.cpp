@@ -1,6 +1,7 @@
 #include "link/parameter_set.h"
 
 #include "link/controller_state.h"
+#include "link/link_texts.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -46,7 +47,6 @@ const QString UNKNOWN_VALUE = QStringLiteral("未知取值 \"%1\"");
 const QString COUNT_NOT_READ = QStringLiteral("控制器通道数未读取");
 const QString COUNT_DIFFERS = QStringLiteral("文件为 %1 通道，控制器为 %2 通道");
 const QString NO_SUCH_CHANNEL = QStringLiteral("控制器没有此通道");
-const QString NOT_READ = QStringLiteral("未读取");
 
 const QString CHANNEL_COUNT_KEY = QStringLiteral("channel_count");
 const QString CHANNELS_KEY = QStringLiteral("channels");
@@ -522,7 +522,7 @@ QList<Difference> compare(const ParameterSet &file, const ControllerState &state
     const auto row = [&state](std::optional<int> channel, QChar func, qint64 file_value) {
         const Field &field = field_of(func);
         const std::optional<qint64> now = reported(state, func, channel.value_or(0));
-        return Difference{channel, field.key, now ? parameter_value_text(field, *now) : NOT_READ,
+        return Difference{channel, field.key, now ? parameter_value_text(field, *now) : texts::NOT_READ,
                           parameter_value_text(field, file_value), now != file_value};
     };
     QList<Difference> rows;

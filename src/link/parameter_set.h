@@ -85,7 +85,7 @@ struct Difference
 {
     std::optional<int> channel; // nothing for the fan
     QString field;              // the file's member name
-    QString controller_value;   // as the file would write it, or "未读取"
+    QString controller_value;   // as the file would write it, or texts::NOT_READ
     QString file_value;
     bool differs = false;
 

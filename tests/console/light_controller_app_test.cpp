@@ -468,8 +468,9 @@ void LightControllerAppTest::controls_carryTheirOwnAccessibleNames()
         names << widget->accessibleName();
     }
     // 4 channels x (switch, scale, mode, 10 notebook entries and selectors) + port, baud, global
-    // mode, command, factor, automatic refresh and its interval, saving after a parameter write.
-    QCOMPARE(names.size(), 4 * 13 + 8);
+    // mode, command, factor, automatic refresh and its interval, saving after a parameter write,
+    // showing only the differences of a parameter file.
+    QCOMPARE(names.size(), 4 * 13 + 9);
     QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), names.size());
     QVERIFY(names.contains(QStringLiteral("CH2 去抖(ms)")));
     for (const QString label :

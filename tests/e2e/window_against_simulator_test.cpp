@@ -359,8 +359,8 @@ const QStringList READ_EVERYTHING = {u"SZ#"_s,     u"SLABCD#"_s, u"SWABCD#"_s, u
                                      u"SHABCD#"_s, u"SIABCD#"_s, u"SJABCD#"_s, u"SKABCD#"_s, u"SMABCD#"_s,
                                      u"SNABCD#"_s, u"SOABCD#"_s, u"SPABCD#"_s, u"SRABCD#"_s, u"SVABCD#"_s,
                                      u"SYABCD#"_s, u"SF#"_s};
-const QString FILE_ROWS_BEFORE_WRITE = u"风扇 散热风扇 (fan) on on 相同; "
-                                       u"CH1(A) 亮度 (brightness) 20 10 不同; "
+// A load shows only the rows that differ (the fan agrees).
+const QString FILE_ROWS_BEFORE_WRITE = u"CH1(A) 亮度 (brightness) 20 10 不同; "
                                        u"CH1(A) 去抖(ms) (debounce_ms) 1 5000 不同"_s;
 
 // The current trend's newest reading as its read-out shows it ("2026-12-16 10:00:00.250   CH1 0.0 mA
@@ -747,9 +747,7 @@ const std::vector<Row> &rows()
          .act = click(u"参数集"_s, u"写入控制器"_s),
          .frames = QStringList{u"SLA0010#"_s, u"SGA5000#"_s} + READ_EVERYTHING + QStringList{u"SU0000#"_s},
          .shown = with_message(comparison()),
-         .expected = u"风扇 散热风扇 (fan) on on 已核对; "
-                     u"CH1(A) 亮度 (brightness) 10 10 已核对; "
-                     u"CH1(A) 去抖(ms) (debounce_ms) 1000 5000 不一致 | "
+         .expected = u"CH1(A) 去抖(ms) (debounce_ms) 1000 5000 不一致 | "
                      u"已写入 2 帧; 核对: 2 项一致, 1 项不一致; 已保存"_s},
         {.name = "load refuses a bad parameter file and sends nothing",
          .unsent = answer_open_dialog([] {
@@ -967,8 +965,9 @@ void WindowAgainstSimulatorTest::simulatorKilled_portFallsQuietAndWindowKeepsCon
     QVERIFY2(ticks >= 20, qPrintable(u"%1 ticks of 10 ms in 300 ms"_s.arg(ticks)));
     QVERIFY2(cpu_ms < 150, qPrintable(u"%1 ms of processor time in 300 ms"_s.arg(cpu_ms)));
 
+    // The connection stays until the operator ends it; the status no longer claims a working port.
     QCOMPARE(window->connect_button(), u"断开"_s);
-    QVERIFY(app->status_text().startsWith(u"已连接: "_s));
+    QTRY_VERIFY(app->status_text().startsWith(u"串口已丢失: "_s));
     const QString log_before = app->log_text();
     {
         StderrCapture err;

@@ -18,22 +18,35 @@ public:
         open = true;
         return {true, {}};
     }
-    void disconnect() override { open = false; }
+    void disconnect() override
+    {
+        open = false;
+        port_failure.reset();
+    }
     bool is_connected() const override { return open; }
     bool send(const QString &cmd) override
     {
         if (!open)
             return false;
         lc::link::encode_tx(cmd); // the real link refuses the same texts
-        if (fail_writes)
+        if (fail_writes || port_failure)
             throw lc::link::SendError("write failed");
         sent.append(cmd);
         return true;
     }
     void set_recv_callback(RecvCallback callback) override { receive = std::move(callback); }
+    void set_failure_callback(FailureCallback callback) override { failed = std::move(callback); }
+    std::optional<QString> failure() const override { return port_failure; }
 
     // Plays one read of the port.
     void deliver(const QString &piece) const { receive(piece); }
+    // Plays the open port failing, as the real link reports it: the link still counts as
+    // connected, and every send fails.
+    void fail(const QString &reason)
+    {
+        port_failure = reason;
+        failed(reason);
+    }
 
     QStringList ports;
     QString connect_error;
@@ -42,4 +55,6 @@ public:
     QStringList connects;
     QStringList sent;
     RecvCallback receive;
+    FailureCallback failed;
+    std::optional<QString> port_failure;
 };
