@@ -152,6 +152,23 @@ Json reply_json(const link::Reply &reply)
     return object;
 }
 
+// The controller's replies, whole again: a read that split one gives the groups after the cut as a
+// segment of their own ("LA0255" | "B0255"), which belong to the reply before them.
+QList<link::Reply> whole_replies(const QList<link::Reply> &segments)
+{
+    QList<link::Reply> replies;
+    for (const link::Reply &segment : segments) {
+        link::Reply *before = replies.isEmpty() ? nullptr : &replies.back();
+        if (segment.continued && before && before->func == segment.func && !before->is_global()) {
+            before->groups += segment.groups;
+            before->text += QStringView(segment.text).sliced(1); // without the remembered code
+        } else {
+            replies.append(segment);
+        }
+    }
+    return replies;
+}
+
 // The channel an error reply refuses: the letter before "XXXX" ("LA0100BXXXX" refuses B); nothing for
 // a whole-controller function ("ZXXXX").
 std::optional<QChar> refused_channel(const QString &error)
@@ -349,7 +366,7 @@ void CommandRunner::send_raw()
             return finish(failed_exchange(_invocation.frame, result));
         QStringList lines;
         QList<Json> objects;
-        for (const link::Reply &reply : result.replies) {
+        for (const link::Reply &reply : whole_replies(result.replies)) {
             lines.append(texts::REPLY_LINE.arg(reply_text(reply)));
             objects.append(reply_json(reply));
         }

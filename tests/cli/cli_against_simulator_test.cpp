@@ -327,6 +327,7 @@ void CliAgainstSimulatorTest::send_printsParsedAndRawReplies_data()
         uR"({"function":"L","parameter":"brightness","error_reply":true,"channel":"B","raw":"LA0100BXXXX"})"_s;
     // clang-format off
     QTest::newRow("answered") << "whole" << "SLAB#" << 0 << answered << answered_json;
+    QTest::newRow("answered byte by byte") << "byte" << "SLAB#" << 0 << answered << answered_json;
     QTest::newRow("whole-controller value") << "byte" << "SZ#" << 0 << uR"(应答 Z channels 4|原始 "Z0004")"_s
                                             << uR"({"function":"Z","parameter":"channels","error_reply":false,"value":4,"raw":"Z0004"})"_s;
     QTest::newRow("refused after a group") << "whole" << "SLA0100B0300#" << 4 << refused << refused_json;
