@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace lc::console {
 
 using namespace lc::link;
@@ -252,6 +254,17 @@ void CurrentMonitorPanel::_apply_factor()
         _trend->history_changed();
 }
 
+int CurrentMonitorPanel::trend_height() const
+{
+    return _trend ? _trend->minimumHeight() : 0;
+}
+
+void CurrentMonitorPanel::set_trend_height(int px)
+{
+    if (_trend)
+        _trend->setFixedHeight(std::max(px, _trend->minimumSizeHint().height()));
+}
+
 void CurrentMonitorPanel::_toggle_trend()
 {
     const bool open = btn_trend->isChecked();
@@ -264,6 +277,7 @@ void CurrentMonitorPanel::_toggle_trend()
     }
     if (_trend)
         _trend->setVisible(open);
+    emit trend_toggled(open);
 }
 
 } // namespace lc::console

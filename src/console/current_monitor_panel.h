@@ -43,6 +43,16 @@ public:
     void set_mv(int idx, qint64 mv);
     void stop_auto();
 
+    // The trend chart's height, which its owner sets as the operator drags it; the chart keeps it
+    // while closed, and is never lower than its smallest readable height. 0 before the trend was
+    // first opened.
+    int trend_height() const;
+    void set_trend_height(int px);
+
+signals:
+    // The operator opened or closed the trend chart; the panel has grown or shrunk by its height.
+    void trend_toggled(bool open);
+
 private:
     friend class CurrentMonitorProbe; // drives the refresh timer in tests, fills the history in benchmarks
 

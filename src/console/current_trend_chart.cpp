@@ -176,7 +176,7 @@ QChartView *CurrentTrendChart::_build_view()
     }
 
     _view = new QChartView(_chart, this);
-    _view->setMinimumHeight(240);
+    _view->setMinimumHeight(120); // as low as the operator drags it; opened taller
     _view->viewport()->setMouseTracking(true);
     _view->viewport()->installEventFilter(this);
     return _view;

@@ -8,9 +8,11 @@
 #include "console/dialogs.h"
 #include "console/doc_files.h"
 #include "console/doc_window.h"
+#include "console/drag_bar.h"
 #include "console/guarded_slot.h"
 #include "console/log_pane.h"
 #include "console/look.h"
+#include "console/panel_texts.h"
 #include "console/parameter_set_panel.h"
 #include "console/serial_config_row.h"
 #include "console/texts.h"
@@ -24,10 +26,20 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace lc::console {
+
+namespace {
+// The trend's height when first opened, where the window must take it from the content area: a
+// plot that shows a drift clearly.
+constexpr int TREND_PREFERRED_PX = 300;
+} // namespace
 
 LightControllerApp::LightControllerApp(std::unique_ptr<link::SerialLink> comm, Dialogs &dialogs,
                                        QWidget *parent)
@@ -46,9 +58,20 @@ LightControllerApp::LightControllerApp(std::unique_ptr<link::SerialLink> comm, D
     _serial_row = new SerialConfigRow(central);
     QWidget *status_bar = _build_status_bar();
     monitor = new CurrentMonitorPanel(*_session, _session->state(), _dialogs, central);
-    QScrollArea *canvas = _build_scroll_area(_build_content());
+    _canvas = _build_scroll_area(_build_content());
+    // Shown with the trend only: closed, the window is laid out as if it did not exist.
+    _trend_bar = new DragBar(
+        panel_texts::TREND_HEIGHT_NAME, [this] { return monitor->trend_height(); },
+        [this](int px) {
+            _trend_wanted = px;
+            _fit_trend(height());
+            _trend_wanted = monitor->trend_height(); // what the window had room for
+        },
+        central);
+    _trend_bar->hide();
     column->addWidget(_serial_row);
-    column->addWidget(canvas, 1);
+    column->addWidget(_canvas, 1);
+    column->addWidget(_trend_bar);
     column->addWidget(monitor);
     column->addWidget(status_bar);
     setCentralWidget(central);
@@ -66,6 +89,8 @@ LightControllerApp::LightControllerApp(std::unique_ptr<link::SerialLink> comm, D
     connect(_session, &ControllerSession::not_connected, this, &LightControllerApp::_warn_not_connected);
     connect(&_session->link(), &link::ControllerLink::port_failed, this,
             guarded([this](const QString &reason) { _show_port_lost(reason); }));
+    connect(monitor, &CurrentMonitorPanel::trend_toggled, this,
+            guarded([this](bool open) { _trend_toggled(open); }));
     refresh_ports();
 }
 
@@ -129,6 +154,7 @@ QWidget *LightControllerApp::_build_content()
 QWidget *LightControllerApp::_build_bottom_halves(QWidget *parent)
 {
     auto *halves = new QWidget(parent);
+    _bottom_halves = halves;
     auto *row = new QHBoxLayout(halves);
     row->setContentsMargins(0, 0, 0, 0);
     auto *adv_frame = new QGroupBox(texts::ADVANCED_GROUP, halves);
@@ -208,6 +234,48 @@ void LightControllerApp::_show_port_lost(const QString &reason)
 void LightControllerApp::_warn_not_connected()
 {
     _dialogs.warning(this, texts::WARNING_TITLE, texts::NOT_CONNECTED);
+}
+
+void LightControllerApp::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    guarded([this, event] { _fit_trend(event->size().height()); })();
+}
+
+void LightControllerApp::_trend_toggled(bool open)
+{
+    _trend_bar->setVisible(open);
+    if (!open)
+        return; // the chart keeps its height for the next opening
+    if (!_trend_wanted) {
+        // First opened, the chart takes what the content area can spare with all of it in view;
+        // where that is too little, the content area gives up its top part (the channel panels, a
+        // wheel turn away) but always keeps the notebook and the traffic log whole.
+        monitor->set_trend_height(0); // its smallest, so the layout's smallest height counts it
+        const int room = height() - centralWidget()->layout()->minimumSize().height();
+        const int canvas_most = monitor->trend_height() + _canvas->minimumSizeHint().height() + room;
+        const int beside_everything = canvas_most - _canvas->widget()->minimumSizeHint().height();
+        const int beside_notebook_and_log = canvas_most - _bottom_halves->minimumSizeHint().height();
+        _trend_wanted = std::max(beside_everything, std::min(beside_notebook_and_log, TREND_PREFERRED_PX));
+    }
+    _fit_trend(height());
+    // Laid out now rather than at the next turn of the event loop, so the content area knows how
+    // far it scrolls: its bottom part, the notebook and the log, is what the operator works in.
+    // The monitor first, so the window's layout takes its new height.
+    monitor->layout()->activate();
+    centralWidget()->layout()->activate();
+    QScrollBar *bar = _canvas->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void LightControllerApp::_fit_trend(int window_height)
+{
+    if (!_trend_wanted || !_trend_bar->isVisibleTo(this))
+        return;
+    // The layout's smallest height has the content area at its smallest and the chart as it is
+    // now: what is left over is room the chart may grow into.
+    const int room = window_height - centralWidget()->layout()->minimumSize().height();
+    monitor->set_trend_height(std::min(*_trend_wanted, monitor->trend_height() + room));
 }
 
 void LightControllerApp::_show_help()

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QScrollArea;
@@ -17,6 +18,7 @@ class CommandBar;
 class ControllerSession;
 class CurrentMonitorPanel;
 class Dialogs;
+class DragBar;
 class DocWindow;
 class LogPane;
 class ParameterSetPanel;
@@ -51,6 +53,9 @@ public:
     // The last progress or result message of the status bar.
     QString message_text() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QWidget *_build_status_bar();
     QScrollArea *_build_scroll_area(QWidget *content);
@@ -59,6 +64,10 @@ private:
     void _show_closed();
     void _show_port_lost(const QString &reason);
     void _warn_not_connected();
+    void _trend_toggled(bool open);
+    // Gives the open trend the height the operator wants, as far as the window has room for it
+    // beside the content area's smallest height.
+    void _fit_trend(int window_height);
 
     Dialogs &_dialogs;
     ControllerSession *_session;
@@ -71,6 +80,11 @@ private:
     QString _open_port; // "COM3 @ 115200" while connected
     ParameterSetPanel *_parameters = nullptr;
     WheelScroller *_wheel = nullptr;
+    QScrollArea *_canvas = nullptr;
+    QWidget *_bottom_halves = nullptr;
+    DragBar *_trend_bar = nullptr; // between the content area and the monitor while the trend is open
+    // The trend's height as the operator last chose it in this session.
+    std::optional<int> _trend_wanted;
     QPointer<DocWindow> _help_win;
     QPointer<DocWindow> _proto_win;
 };

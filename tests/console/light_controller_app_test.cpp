@@ -1,9 +1,11 @@
 #include "console/advanced_panel.h"
 #include "console/controller_session.h"
+#include "console/current_trend_chart.h"
 #include "console/light_controller_app.h"
 #include "console/log_pane.h"
 #include "console/traffic_log.h"
 #include "console/wheel_scroller.h"
+#include "current_trend_probe.h"
 #include "find_button.h"
 #include "recording_dialogs.h"
 #include "recording_link.h"
@@ -57,6 +59,7 @@ private slots:
     void wheelOverLogAndScale_scrollsTheLogAndLeavesTheValue();
     void advancedAndLogHalves_stayEqual();
     void defaultSize_showsEverythingWithoutScrolling();
+    void trendAtDefaultSize_leavesNotebookAndLogInView();
     void controls_carryTheirOwnAccessibleNames();
     void readOutsAndFrames_tellWhatTheyAreAndWhatTheyShow();
 
@@ -446,6 +449,86 @@ void LightControllerAppTest::defaultSize_showsEverythingWithoutScrolling()
         const QRect at(widget->mapTo(canvas->viewport(), QPoint(0, 0)), widget->size());
         QVERIFY2(visible.contains(at), qPrintable(static_cast<QPushButton *>(widget)->text()));
     }
+}
+
+// Every widget shown, by its place in the window; what "the same layout" means.
+static QList<QRect> shown_layout(QWidget *window)
+{
+    QList<QRect> shown;
+    const auto widgets = window->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (widget->isVisibleTo(window))
+            shown << QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    }
+    return shown;
+}
+
+// At the default size the chart takes what the content area can spare; the notebook's buttons and
+// the log's newest lines stay in view. The operator's height for it lasts the session, and closing
+// it gives back the window exactly as it was.
+void LightControllerAppTest::trendAtDefaultSize_leavesNotebookAndLogInView()
+{
+    QCOMPARE(app->size(), QSize(1280, 880));
+    auto *pane = app->findChild<LogPane *>();
+    for (int i = 0; i < 200; ++i)
+        pane->_log(QStringLiteral("[RX] QA%1\n").arg(i, 4, 10, QLatin1Char('0')));
+    auto *log = app->findChild<TrafficLog *>();
+    log->flush_pending();
+    auto *canvas = app->findChild<QScrollArea *>();
+    QTRY_COMPARE(canvas->verticalScrollBar()->maximum(), 0);
+    const QList<QRect> closed = shown_layout(app.get());
+    auto *trend = find_named<QAbstractButton>(app.get(), QStringLiteral("电流趋势"));
+
+    trend->click();
+    auto *chart = app->findChild<CurrentTrendChart *>();
+    QVERIFY(chart && chart->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // as the operator sees it
+    QVERIFY2(CurrentTrendProbe::view(*chart).height() >= 200,
+             qPrintable(QString::number(CurrentTrendProbe::view(*chart).height())));
+    const QRect in_view(canvas->viewport()->mapTo(app.get(), QPoint(0, 0)), canvas->viewport()->size());
+    QList<QWidget *> must_show{log};
+    for (QGroupBox *half : {frame(QStringLiteral("高级参数设置")), frame(QStringLiteral("通讯日志"))}) {
+        const auto buttons = half->findChildren<QAbstractButton *>();
+        for (QAbstractButton *button : buttons) {
+            if (button->isVisibleTo(app.get()))
+                must_show << button;
+        }
+    }
+    QVERIFY(must_show.size() > 5);
+    for (QWidget *widget : must_show) {
+        QVERIFY2(in_view.contains(QRect(widget->mapTo(app.get(), QPoint(0, 0)), widget->size())),
+                 qPrintable(widget->accessibleName() + u' ' + widget->objectName()));
+    }
+    QCOMPARE(log->verticalScrollBar()->value(), log->verticalScrollBar()->maximum()); // the newest lines
+    const QRect chart_at(chart->mapTo(app.get(), QPoint(0, 0)), chart->size());
+    QVERIFY(app->rect().contains(chart_at) && !chart_at.intersects(in_view));
+
+    // The operator drags the chart 80 px taller; closed and opened again, it keeps that height.
+    auto *bar = find_named<QWidget>(app.get(), QStringLiteral("趋势图高度"));
+    QVERIFY(bar->isVisible());
+    const QPoint grip = bar->rect().center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(bar, grip - QPoint(0, 80));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, grip - QPoint(0, 80));
+    QTRY_COMPARE(chart->height(), chart_at.height() + 80);
+    QTRY_COMPARE(canvas->height(), in_view.height() - 80);
+
+    // A smaller window takes from the chart what the content area cannot give; the status bar stays.
+    app->resize(1180, 640);
+    QTRY_COMPARE(app->height(), 640);
+    auto *status = find_named<QLabel>(app.get(), QStringLiteral("连接状态"));
+    QTRY_VERIFY(app->rect().contains(QRect(status->mapTo(app.get(), QPoint(0, 0)), status->size())));
+    QVERIFY(chart->height() < chart_at.height());
+    app->resize(1280, 880);
+    QTRY_COMPARE(chart->height(), chart_at.height() + 80);
+
+    trend->click();
+    QVERIFY(chart->isHidden());
+    QTRY_COMPARE(shown_layout(app.get()), closed);
+    QCOMPARE(canvas->verticalScrollBar()->maximum(), 0);
+
+    trend->click();
+    QTRY_COMPARE(chart->height(), chart_at.height() + 80);
 }
 
 void LightControllerAppTest::controls_carryTheirOwnAccessibleNames()
