@@ -169,32 +169,21 @@ QList<link::Reply> whole_replies(const QList<link::Reply> &segments)
     return replies;
 }
 
-// The channel an error reply refuses: the letter before "XXXX" ("LA0100BXXXX" refuses B); nothing for
-// a whole-controller function ("ZXXXX").
-std::optional<QChar> refused_channel(const QString &error)
-{
-    constexpr qsizetype MARK = 4; // "XXXX"
-    if (error.size() < MARK + 2)
-        return std::nullopt;
-    const QChar letter = error.at(error.size() - MARK - 1);
-    return link::channel_index(letter) >= 0 ? std::optional(letter) : std::nullopt;
-}
-
 // "L brightness B", "Z channels".
-QString error_reply_text(const QString &error)
+QString error_reply_text(const link::ErrorReply &error)
 {
-    const std::optional<QChar> channel = refused_channel(error);
-    return function_text(error.front()) + (channel ? u' ' + QString(*channel) : QString());
+    const std::optional<QChar> channel = error.refused_channel;
+    return function_text(error.func) + (channel ? u' ' + QString(*channel) : QString());
 }
 
-Json error_reply_json(const QString &error)
+Json error_reply_json(const link::ErrorReply &error)
 {
-    const std::optional<QChar> channel = refused_channel(error);
-    return {{"function", QString(error.front()).toStdString()},
-            {"parameter", parameter_json(error.front())},
+    const std::optional<QChar> channel = error.refused_channel;
+    return {{"function", QString(error.func).toStdString()},
+            {"parameter", parameter_json(error.func)},
             {"error_reply", true},
             {"channel", channel ? Json(QString(*channel).toStdString()) : Json(nullptr)},
-            {"raw", error.toStdString()}};
+            {"raw", error.text.toStdString()}};
 }
 
 QString problem_line(const link::Problem &problem)
@@ -211,7 +200,7 @@ CommandRunner::CommandRunner(Invocation invocation, std::unique_ptr<link::Serial
 {
     _transfer.set_answer_timeout(_invocation.timeout_ms);
     connect(&_link, &link::ControllerLink::error_replied, this,
-            guarded([this](const QString &text) { _error_replies.append(text); }));
+            guarded([this](const link::ErrorReply &error) { _error_replies.append(error); }));
     connect(&_transfer, &link::ParameterTransfer::read_finished, this,
             guarded([this](const link::ReadReport &report) { on_read(report); }));
     connect(&_transfer, &link::ParameterTransfer::write_finished, this,
@@ -370,7 +359,7 @@ void CommandRunner::send_raw()
             lines.append(texts::REPLY_LINE.arg(reply_text(reply)));
             objects.append(reply_json(reply));
         }
-        for (const QString &error : result.error_replies) {
+        for (const link::ErrorReply &error : result.error_replies) {
             lines.append(texts::ERROR_REPLY_LINE.arg(error_reply_text(error)));
             objects.append(error_reply_json(error));
         }
@@ -600,8 +589,8 @@ ExitStatus CommandRunner::transfer_status(const std::optional<QString> &failure,
         _out.error(texts::PORT_LOST.arg(_invocation.port, *lost));
         return ExitStatus::PortFailed;
     }
-    for (const QString &error : std::as_const(_error_replies))
-        _out.error(texts::ERROR_REPLY.arg(error));
+    for (const link::ErrorReply &error : std::as_const(_error_replies))
+        _out.error(texts::ERROR_REPLY.arg(error.text));
     for (const QString &frame : silent)
         _out.error(texts::NO_ANSWER.arg(_invocation.timeout_ms).arg(frame));
     if (!_error_replies.isEmpty())

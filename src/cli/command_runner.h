@@ -79,7 +79,7 @@ private:
     link::ControllerLink _link;
     link::ParameterTransfer _transfer;
     FrameExchange _exchange;
-    QStringList _error_replies; // seen during a transfer
+    QList<link::ErrorReply> _error_replies; // seen during a transfer
     ReadDone _after_read;
     QTimer _next_sample;
     QElapsedTimer _sample_clock;

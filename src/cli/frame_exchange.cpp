@@ -16,7 +16,7 @@ FrameExchange::FrameExchange(link::ControllerLink &link, int timeout_ms, QObject
     connect(&state, &link::ControllerState::global_reported, this,
             guarded([this](QChar func, qint64) { on_reported(func, -1); }));
     connect(&_link, &link::ControllerLink::error_replied, this,
-            guarded([this](const QString &text) { on_error_reply(text); }));
+            guarded([this](const link::ErrorReply &error) { on_error_reply(error); }));
     connect(&_link, &link::ControllerLink::replied, this, guarded([this](const link::Reply &reply) {
         if (_running)
             _running->result.replies.append(reply);
@@ -63,13 +63,13 @@ void FrameExchange::on_reported(QChar func, int channel)
         finish(Outcome::Answered);
 }
 
-void FrameExchange::on_error_reply(const QString &text)
+void FrameExchange::on_error_reply(const link::ErrorReply &error)
 {
     if (!_running)
         return;
-    _running->result.error_replies.append(text);
-    if (!_running->collects && text.front() == _running->func)
-        finish(Outcome::ErrorReply, text);
+    _running->result.error_replies.append(error);
+    if (!_running->collects && error.func == _running->func)
+        finish(Outcome::ErrorReply, error.text);
 }
 
 void FrameExchange::on_timeout()
@@ -79,7 +79,7 @@ void FrameExchange::on_timeout()
     if (const std::optional<QString> failure = _link.failure())
         finish(Outcome::PortFailed, *failure);
     else if (_running->collects && !_running->result.error_replies.isEmpty())
-        finish(Outcome::ErrorReply, _running->result.error_replies.constFirst());
+        finish(Outcome::ErrorReply, _running->result.error_replies.constFirst().text);
     else if (_running->collects && !_running->result.replies.isEmpty())
         finish(Outcome::Answered);
     else

@@ -24,7 +24,7 @@ public:
         Outcome outcome = Outcome::Silent;
         QString detail; // the error reply, or why the port failed
         QList<link::Reply> replies;
-        QStringList error_replies;
+        QList<link::ErrorReply> error_replies;
         QString received; // every read, joined, as it came
     };
     using Done = std::function<void(const Result &)>;
@@ -51,7 +51,7 @@ private:
 
     void start(const QString &frame, QList<link::ReportedValue> awaited, bool collects, Done done);
     void on_reported(QChar func, int channel);
-    void on_error_reply(const QString &text);
+    void on_error_reply(const link::ErrorReply &error);
     void on_timeout();
     void finish(Outcome outcome, const QString &detail = {});
 

@@ -3,20 +3,21 @@
 #include "link/link_texts.h"
 #include "link/wire_codec.h"
 
-#include <QMetaMethod>
 #include <QTimer>
 
 namespace lc::link {
 
 ControllerLink::ControllerLink(std::unique_ptr<SerialLink> comm, QObject *parent)
-    : QObject(parent), _comm(std::move(comm)), _reassembler(
-                                                   [this](const Reply &reply) {
-                                                       _dispatcher._apply_response(reply);
-                                                       emit replied(reply);
-                                                   },
-                                                   [this](int ms, std::function<void()> callback) {
-                                                       QTimer::singleShot(ms, this, std::move(callback));
-                                                   })
+    : QObject(parent), _comm(std::move(comm)),
+      _reassembler(
+          [this](const Reply &reply) {
+              _dispatcher._apply_response(reply);
+              emit replied(reply);
+          },
+          [this](int ms, std::function<void()> callback) {
+              QTimer::singleShot(ms, this, std::move(callback));
+          },
+          [this](const ErrorReply &error) { emit error_replied(error); })
 {
     // The link reads on this thread already: each read goes straight down the receive path.
     _comm->set_recv_callback([this](const QString &data) { receive(data); });
@@ -76,13 +77,6 @@ void ControllerLink::receive(const QString &data)
     if (strip_wire_space(data).isEmpty())
         return;
     _reassembler.append(data);
-    // Only a program that must tell a refused frame from silence listens; the window's receive
-    // path is left without the scan.
-    static const QMetaMethod error_signal = QMetaMethod::fromSignal(&ControllerLink::error_replied);
-    if (!isSignalConnected(error_signal))
-        return;
-    for (const QString &error : _errors.take(data))
-        emit error_replied(error);
 }
 
 } // namespace lc::link

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "link/controller_state.h"
-#include "link/error_reply_scanner.h"
 #include "link/reply_dispatcher.h"
 #include "link/reply_reassembler.h"
 #include "link/serial_link.h"
@@ -49,8 +48,8 @@ signals:
     void received(const QString &data);
     // Each reply cut from the stream, after the state holds its values.
     void replied(const lc::link::Reply &reply);
-    // Each error reply ("LAXXXX", "LA0100BXXXX"), after the replies of the same read.
-    void error_replied(const QString &text);
+    // Each error reply ("LAXXXX", "LA0100BXXXX"), cut from the stream in its place among the replies.
+    void error_replied(const lc::link::ErrorReply &error);
     // The open port failed (an adapter pulled out, say): nothing more is read and every send
     // fails. Comes from the event loop, once per failure, while the failure still holds.
     void port_failed(const QString &reason);
@@ -60,7 +59,6 @@ private:
     ControllerState _state;
     ReplyDispatcher _dispatcher{_state};
     ReplyReassembler _reassembler;
-    ErrorReplyScanner _errors;
 };
 
 } // namespace lc::link

@@ -38,6 +38,19 @@ struct Reply
     friend bool operator==(const Reply &, const Reply &) = default;
 };
 
+// The controller's refusal of a frame: the function code, the groups it carried out before the
+// faulty one, the channel letter as sent when a channel was refused, and "XXXX" where the value
+// would be ("LAXXXX", "LA0100BXXXX", "LEXXXX" for a channel the controller lacks, "ZXXXX").
+struct ErrorReply
+{
+    QChar func;
+    QList<ChannelValue> carried_out;
+    std::optional<QChar> refused_channel; // none for a whole-controller function
+    QString text;
+
+    friend bool operator==(const ErrorReply &, const ErrorReply &) = default;
+};
+
 // The reply for a segment that the reassembler has already cut: a function code followed by
 // exactly four digits, or by channel groups of a letter A to D and four to eight digits each.
 // Nothing for any other text.

@@ -94,10 +94,42 @@ bool last_group_can_grow(QStringView segment)
     return digits < GROUP_MAX_DIGITS && letter_at >= 0 && is_channel_letter(segment[letter_at]);
 }
 
+const QString ERROR_MARK = QStringLiteral("XXXX");
+// The longest error reply: a code, four groups of eight digits, the refused letter and the mark.
+constexpr qsizetype ERROR_REPLY_MAX = 1 + CHANNEL_COUNT * (1 + GROUP_MAX_DIGITS) + 1 + 4;
+
+// The error reply that ends `text`, which ends in the mark: a function code, the groups carried
+// out, the letter refused if any. The leftmost start that reads whole wins, so in "LA0100BXXXX"
+// the B is the refused channel and in "XXXXX" the first X is the software trigger's code; a letter
+// outside A to D ("LEXXXX") is the refused channel as sent.
+std::optional<ErrorReply> error_reply_ending(QStringView text)
+{
+    const qsizetype mark = text.size() - ERROR_MARK.size();
+    for (qsizetype start = qMax<qsizetype>(0, text.size() - ERROR_REPLY_MAX); start < mark; ++start) {
+        const QChar func = text[start];
+        if (func < u'A' || func > u'Z' || is_channel_letter(func))
+            continue;
+        const qsizetype groups = groups_end(text, start + 1);
+        if (groups < mark - 1)
+            continue;
+        ErrorReply error{func, {}, std::nullopt, text.sliced(start).toString()};
+        if (groups == mark - 1) {
+            const QChar letter = text[groups];
+            if (letter < u'A' || letter > u'Z')
+                continue;
+            error.refused_channel = letter;
+        }
+        if (const std::optional<Reply> done = reply_from_segment(text.sliced(start, groups - start)))
+            error.carried_out = done->groups;
+        return error;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-ReplyReassembler::ReplyReassembler(Sink sink, Scheduler scheduler)
-    : _sink(std::move(sink)), _scheduler(std::move(scheduler))
+ReplyReassembler::ReplyReassembler(Sink sink, Scheduler scheduler, ErrorSink errors)
+    : _sink(std::move(sink)), _scheduler(std::move(scheduler)), _errors(std::move(errors))
 {
 }
 
@@ -112,6 +144,12 @@ void ReplyReassembler::_drain_responses(bool force)
     qsizetype pos = 0;
     // Consumed text leaves the buffer even when the sink throws, so no segment is handed over twice.
     const auto consume = qScopeGuard([&] {
+        if (_errors) {
+            _consumed_tail += QStringView(_rx_accum).sliced(_error_floor, pos - _error_floor);
+            if (_consumed_tail.size() > 2 * ERROR_REPLY_MAX)
+                _consumed_tail.remove(0, _consumed_tail.size() - ERROR_REPLY_MAX);
+            _error_floor = 0;
+        }
         _rx_accum.remove(0, pos);
         trim();
     });
@@ -224,9 +262,29 @@ bool ReplyReassembler::take_continuation(qsizetype &pos, bool force)
 
 void ReplyReassembler::drop_char(qsizetype &pos)
 {
-    if (_rx_accum.at(pos) == GROUPED_SKIPPED_FUNC)
+    if (_rx_accum.at(pos) == GROUPED_SKIPPED_FUNC) {
         _last_prefix.reset();
+        if (_errors)
+            take_error_reply(pos);
+    }
     ++pos;
+}
+
+void ReplyReassembler::take_error_reply(qsizetype pos)
+{
+    // The mark's X is also the code that drop_char looks at, so this runs only for dropped X's.
+    const qsizetype end = pos + 1;
+    QString text = _consumed_tail;
+    text += QStringView(_rx_accum).sliced(_error_floor, end - _error_floor);
+    if (!text.endsWith(ERROR_MARK))
+        return;
+    std::optional<ErrorReply> error = error_reply_ending(text);
+    if (!error)
+        return;
+    // Its text is spent: a fifth X cannot end a second error reply with the same code.
+    _consumed_tail.clear();
+    _error_floor = end;
+    _errors(*error);
 }
 
 void ReplyReassembler::hand_over(QString segment, bool continued)
@@ -235,10 +293,13 @@ void ReplyReassembler::hand_over(QString segment, bool continued)
     // armed is the held one (or what trimming left of it): its hold has done its work.
     if (_wide_pending)
         release_hold();
-    // The segment was cut by the very rules the parser reads, so it always parses.
-    Reply reply = reply_from_text(std::move(segment)).value();
-    reply.continued = continued;
-    _sink(reply);
+    // The segment was cut by the very rules the parser reads, so it always parses; were the two
+    // ever to disagree, the segment is dropped like any other text that starts no reply.
+    std::optional<Reply> reply = reply_from_text(std::move(segment));
+    if (!reply)
+        return;
+    reply->continued = continued;
+    _sink(*reply);
 }
 
 bool ReplyReassembler::held(QChar func, QStringView groups, qsizetype end, bool force)

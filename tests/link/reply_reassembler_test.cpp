@@ -201,6 +201,8 @@ private slots:
     void timedPieces_giveRepliesWhenDue_data();
     void timedPieces_giveRepliesWhenDue();
     void holdEnded_nextWideReplyArmsNewHold();
+    void errorRepliesIn_giveTypedErrorsInPlace_data();
+    void errorRepliesIn_giveTypedErrorsInPlace();
     void sinkThrows_replyIsNotHandedOverAgain();
     void randomCuts_giveSameUpdatesAsWholeStream();
 };
@@ -376,6 +378,61 @@ void ReplyReassemblerTest::holdEnded_nextWideReplyArmsNewHold()
     QCOMPARE(harness.hold_delays.size(), 2);
     harness.run_out_holds();
     QCOMPARE(harness.take_replies(), QStringLiteral("P B=700/4"));
+}
+
+void ReplyReassemblerTest::errorRepliesIn_giveTypedErrorsInPlace_data()
+{
+    QTest::addColumn<QStringList>("pieces"); // consecutive reads of the port
+    QTest::addColumn<QStringList>("given");  // replies and error replies ("error" lines) in order
+
+    // clang-format off
+    QTest::newRow("channel refused") << QStringList{"LAXXXX"}
+        << QStringList{"error L refused A from LAXXXX"};
+    QTest::newRow("groups carried out before the fault") << QStringList{"LA0100BXXXX"}
+        << QStringList{"L A=100/4", "error L A=100/4 refused B from LA0100BXXXX"};
+    QTest::newRow("channel the controller lacks") << QStringList{"LEXXXX"}
+        << QStringList{"error L refused E from LEXXXX"};
+    QTest::newRow("letter on a global function") << QStringList{"FAXXXX"}
+        << QStringList{"error F refused A from FAXXXX"};
+    QTest::newRow("global refused") << QStringList{"ZXXXX"} << QStringList{"error Z from ZXXXX"};
+    QTest::newRow("software trigger refused") << QStringList{"XXXXX"} << QStringList{"error X from XXXXX"};
+    QTest::newRow("global after a global reply") << QStringList{"T0001FXXXX"}
+        << QStringList{"T =1", "error F from FXXXX"};
+    QTest::newRow("between good replies") << QStringList{"T0001LBXXXXGA0100"}
+        << QStringList{"T =1", "error L refused B from LBXXXX", "G A=100/4"};
+    QTest::newRow("split in the mark") << QStringList{"LA01", "00BXX", "XX"}
+        << QStringList{"L A=100/4", "error L A=100/4 refused B from LA0100BXXXX"};
+    QTest::newRow("split after the code") << QStringList{"Z", "XXXX"} << QStringList{"error Z from ZXXXX"};
+    QTest::newRow("noise around") << QStringList{"\r\n#~GCXXXX ab"}
+        << QStringList{"error G refused C from GCXXXX"};
+    QTest::newRow("two in one read") << QStringList{"LAXXXXWBXXXX"}
+        << QStringList{"error L refused A from LAXXXX", "error W refused B from WBXXXX"};
+    QTest::newRow("fifth X makes no second") << QStringList{"LAXXXXX"}
+        << QStringList{"error L refused A from LAXXXX"};
+    QTest::newRow("good replies only") << QStringList{"LA0100B0080", "T0002"}
+        << QStringList{"L A=100/4 B=80/4", "T =2"};
+    QTest::newRow("mark without a code") << QStringList{"0100XXXX"} << QStringList{};
+    // clang-format on
+}
+
+void ReplyReassemblerTest::errorRepliesIn_giveTypedErrorsInPlace()
+{
+    QFETCH(QStringList, pieces);
+    QFETCH(QStringList, given);
+
+    QStringList seen;
+    ReplyReassembler reassembler([&](const Reply &reply) { seen << typed_content(reply); },
+                                 [](int, std::function<void()>) {},
+                                 [&](const ErrorReply &error) {
+                                     Reply done{error.func, std::nullopt, error.carried_out, {}, false};
+                                     QString line = QStringLiteral("error ") + typed_content(done);
+                                     if (error.refused_channel)
+                                         line += QStringLiteral(" refused ") + *error.refused_channel;
+                                     seen << line + QStringLiteral(" from ") + error.text;
+                                 });
+    for (const QString &piece : pieces)
+        reassembler.append(piece);
+    QCOMPARE(seen, given);
 }
 
 void ReplyReassemblerTest::sinkThrows_replyIsNotHandedOverAgain()
