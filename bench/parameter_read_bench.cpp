@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -35,7 +36,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "no simulator\n");
         return 1;
     }
-    ParameterTransfer transfer(link.state(), [&link](const QString &frame) { return link.try_send(frame); });
+    ParameterTransfer transfer(
+        link, [&link](const QString &frame) { return link.try_send(frame); },
+        []() noexcept { std::abort(); });
     std::vector<double> times;
     int values = 0;
     for (int run = 0; run <= RUNS; ++run) {
@@ -52,8 +55,9 @@ int main(int argc, char *argv[])
             times.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     std::sort(times.begin(), times.end());
-    std::printf("read all (%d frames, %d values, latency %d ms): median %.0f ms, fastest %.0f ms, slowest %.0f ms\n",
-                int(transfer.read_frames().size()), values, LATENCY_MS, times[times.size() / 2], times.front(),
-                times.back());
+    std::printf(
+        "read all (%d frames, %d values, latency %d ms): median %.0f ms, fastest %.0f ms, slowest %.0f ms\n",
+        int(transfer.read_frames().size()), values, LATENCY_MS, times[times.size() / 2], times.front(),
+        times.back());
     return 0;
 }

@@ -195,12 +195,13 @@ QString problem_line(const link::Problem &problem)
 
 CommandRunner::CommandRunner(Invocation invocation, std::unique_ptr<link::SerialLink> comm, QObject *parent)
     : QObject(parent), _invocation(std::move(invocation)), _out(_invocation.json), _link(std::move(comm)),
-      _transfer(_link.state(), [this](const QString &frame) { return _link.try_send(frame); }),
-      _exchange(_link, _invocation.timeout_ms)
+      _transfer(
+          _link, [this](const QString &frame) { return _link.try_send(frame); }, report_failure_and_quit),
+      _exchange(
+          _link, [this](const QString &frame) { return _link.try_send(frame); }, report_failure_and_quit)
 {
     _transfer.set_answer_timeout(_invocation.timeout_ms);
-    connect(&_link, &link::ControllerLink::error_replied, this,
-            guarded([this](const link::ErrorReply &error) { _error_replies.append(error); }));
+    _exchange.set_timeout(_invocation.timeout_ms);
     connect(&_transfer, &link::ParameterTransfer::read_finished, this,
             guarded([this](const link::ReadReport &report) { on_read(report); }));
     connect(&_transfer, &link::ParameterTransfer::write_finished, this,
@@ -263,8 +264,8 @@ void CommandRunner::get_one()
     const QString frame = parameter.per_channel
                               ? link::frame_channel_read(parameter.func, _invocation.channels)
                               : link::frame_global_read(parameter.func);
-    _exchange.run(frame, [this, frame](const FrameExchange::Result &result) {
-        if (result.outcome != FrameExchange::Outcome::Answered)
+    _exchange.run(frame, [this, frame](const link::FrameExchange::Result &result) {
+        if (result.outcome != link::FrameExchange::Outcome::Answered)
             return finish(failed_exchange(frame, result));
         const Printed printed = values_of(*_invocation.parameter);
         _out.result(printed.lines, printed.object);
@@ -318,8 +319,8 @@ void CommandRunner::set()
         groups += letter + field;
     const QString frame = parameter.per_channel ? link::frame_groups_write(parameter.func, groups)
                                                 : link::frame_global_write(parameter.func, field);
-    _exchange.run(frame, [this, frame](const FrameExchange::Result &result) {
-        if (result.outcome != FrameExchange::Outcome::Answered)
+    _exchange.run(frame, [this, frame](const link::FrameExchange::Result &result) {
+        if (result.outcome != link::FrameExchange::Outcome::Answered)
             return finish(failed_exchange(frame, result));
         report_set();
     });
@@ -350,8 +351,8 @@ void CommandRunner::send_raw()
 {
     if (!open_port())
         return;
-    _exchange.collect(_invocation.frame, [this](const FrameExchange::Result &result) {
-        if (result.outcome == FrameExchange::Outcome::PortFailed)
+    _exchange.collect(_invocation.frame, [this](const link::FrameExchange::Result &result) {
+        if (result.outcome == link::FrameExchange::Outcome::PortLost)
             return finish(failed_exchange(_invocation.frame, result));
         QStringList lines;
         QList<Json> objects;
@@ -372,10 +373,10 @@ void CommandRunner::send_raw()
         } else {
             _out.lines(lines);
         }
-        if (result.outcome == FrameExchange::Outcome::Silent)
+        if (result.outcome == link::FrameExchange::Outcome::Silent)
             _out.error(texts::NOTHING_RECEIVED.arg(_invocation.timeout_ms));
-        finish(result.outcome == FrameExchange::Outcome::Answered ? ExitStatus::Ok
-                                                                  : failed_exchange({}, result));
+        finish(result.outcome == link::FrameExchange::Outcome::Answered ? ExitStatus::Ok
+                                                                        : failed_exchange({}, result));
     });
 }
 
@@ -433,7 +434,8 @@ void CommandRunner::refuse_file(const QList<link::Problem> &problems)
 
 void CommandRunner::on_written(const link::WriteReport &report)
 {
-    const ExitStatus status = transfer_status(report.failure, report.silent + report.read_back.silent);
+    const ExitStatus status = transfer_status(report.failure, report.silent + report.read_back.silent,
+                                              report.refused + report.read_back.refused);
     if (status == ExitStatus::PortFailed)
         return finish(status);
     QStringList lines{
@@ -482,8 +484,8 @@ void CommandRunner::monitor_sample()
     _sample_clock.start();
     const CliParameter &current = *cli_parameter_named(QStringLiteral("current"));
     const QString frame = link::frame_channel_read(current.func, link::ALL_CHANNELS);
-    _exchange.run(frame, [this, frame, &current](const FrameExchange::Result &result) {
-        if (result.outcome != FrameExchange::Outcome::Answered)
+    _exchange.run(frame, [this, frame, &current](const link::FrameExchange::Result &result) {
+        if (result.outcome != link::FrameExchange::Outcome::Answered)
             return finish(failed_exchange(frame, result));
         const QString time = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
         QString line = time;
@@ -504,8 +506,8 @@ void CommandRunner::probe()
     if (!open_port())
         return;
     const QString frame = link::frame_global_read(u'Z');
-    _exchange.run(frame, [this, frame](const FrameExchange::Result &result) {
-        if (result.outcome != FrameExchange::Outcome::Answered)
+    _exchange.run(frame, [this, frame](const link::FrameExchange::Result &result) {
+        if (result.outcome != link::FrameExchange::Outcome::Answered)
             return finish(failed_exchange(frame, result));
         const qint64 count = _link.state().global_value(u'Z').value_or(0);
         _out.result({QString::number(count)},
@@ -527,17 +529,17 @@ void CommandRunner::probe_next(QStringList ports, bool any_answered)
         _out.error(texts::CANNOT_OPEN.arg(port, opened.error));
         return probe_next(std::move(ports), any_answered);
     }
-    _exchange.run(link::frame_global_read(u'Z'),
-                  [this, port, ports = std::move(ports), any_answered](const FrameExchange::Result &result) {
-                      const bool answered = result.outcome == FrameExchange::Outcome::Answered;
-                      if (answered) {
-                          const qint64 count = _link.state().global_value(u'Z').value_or(0);
-                          _out.result({QStringLiteral("%1 %2").arg(port).arg(count)},
-                                      {{"port", port.toStdString()}, {"channels", count}});
-                      }
-                      _link.disconnect();
-                      probe_next(ports, any_answered || answered);
-                  });
+    _exchange.run(link::frame_global_read(u'Z'), [this, port, ports = std::move(ports),
+                                                  any_answered](const link::FrameExchange::Result &result) {
+        const bool answered = result.outcome == link::FrameExchange::Outcome::Answered;
+        if (answered) {
+            const qint64 count = _link.state().global_value(u'Z').value_or(0);
+            _out.result({QStringLiteral("%1 %2").arg(port).arg(count)},
+                        {{"port", port.toStdString()}, {"channels", count}});
+        }
+        _link.disconnect();
+        probe_next(ports, any_answered || answered);
+    });
 }
 
 bool CommandRunner::open_port()
@@ -558,42 +560,43 @@ void CommandRunner::read_everything(ReadDone then)
 
 void CommandRunner::on_read(const link::ReadReport &report)
 {
-    const ExitStatus status = transfer_status(report.failure, report.silent);
+    const ExitStatus status = transfer_status(report.failure, report.silent, report.refused);
     if (status != ExitStatus::Ok)
         return finish(status);
     std::exchange(_after_read, {})(report);
 }
 
-ExitStatus CommandRunner::failed_exchange(const QString &frame, const FrameExchange::Result &result)
+ExitStatus CommandRunner::failed_exchange(const QString &frame, const link::FrameExchange::Result &result)
 {
     switch (result.outcome) {
-    case FrameExchange::Outcome::Answered:
+    case link::FrameExchange::Outcome::Answered:
         return ExitStatus::Ok;
-    case FrameExchange::Outcome::Silent:
+    case link::FrameExchange::Outcome::Silent:
         if (!frame.isEmpty())
             _out.error(texts::NO_ANSWER.arg(_invocation.timeout_ms).arg(frame));
         return ExitStatus::NoAnswer;
-    case FrameExchange::Outcome::ErrorReply:
-        _out.error(texts::ERROR_REPLY.arg(result.detail));
+    case link::FrameExchange::Outcome::Refused:
+        _out.error(texts::ERROR_REPLY.arg(result.refusal ? result.refusal->text : QString()));
         return ExitStatus::ErrorReply;
-    case FrameExchange::Outcome::PortFailed:
-        _out.error(texts::PORT_LOST.arg(_invocation.port, result.detail));
+    case link::FrameExchange::Outcome::PortLost:
+        _out.error(texts::PORT_LOST.arg(_invocation.port, result.port_failure));
         return ExitStatus::PortFailed;
     }
     return ExitStatus::Failure;
 }
 
-ExitStatus CommandRunner::transfer_status(const std::optional<QString> &failure, const QStringList &silent)
+ExitStatus CommandRunner::transfer_status(const std::optional<QString> &failure, const QStringList &silent,
+                                          const QList<link::ErrorReply> &refused)
 {
     if (const std::optional<QString> lost = _link.failure() ? _link.failure() : failure) {
         _out.error(texts::PORT_LOST.arg(_invocation.port, *lost));
         return ExitStatus::PortFailed;
     }
-    for (const link::ErrorReply &error : std::as_const(_error_replies))
+    for (const link::ErrorReply &error : refused)
         _out.error(texts::ERROR_REPLY.arg(error.text));
     for (const QString &frame : silent)
         _out.error(texts::NO_ANSWER.arg(_invocation.timeout_ms).arg(frame));
-    if (!_error_replies.isEmpty())
+    if (!refused.isEmpty())
         return ExitStatus::ErrorReply;
     return silent.isEmpty() ? ExitStatus::Ok : ExitStatus::NoAnswer;
 }

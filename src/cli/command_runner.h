@@ -3,8 +3,8 @@
 #include "cli/cli_output.h"
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
-#include "cli/frame_exchange.h"
 #include "link/controller_link.h"
+#include "link/frame_exchange.h"
 #include "link/parameter_transfer.h"
 
 #include <QElapsedTimer>
@@ -65,10 +65,11 @@ private:
     void read_everything(ReadDone then);
     void on_read(const link::ReadReport &report);
     // The status of an exchange that was not answered, with its reason reported.
-    ExitStatus failed_exchange(const QString &frame, const FrameExchange::Result &result);
+    ExitStatus failed_exchange(const QString &frame, const link::FrameExchange::Result &result);
     // The status of a transfer, its reasons reported: a lost port, then error replies, then silent
     // frames.
-    ExitStatus transfer_status(const std::optional<QString> &failure, const QStringList &silent);
+    ExitStatus transfer_status(const std::optional<QString> &failure, const QStringList &silent,
+                               const QList<link::ErrorReply> &refused);
     // The channels the invocation names for a parameter; -1 alone for a whole-controller value.
     QList<int> channels_of(const CliParameter &parameter) const;
     Printed values_of(const CliParameter &parameter);
@@ -78,8 +79,7 @@ private:
     CliOutput _out;
     link::ControllerLink _link;
     link::ParameterTransfer _transfer;
-    FrameExchange _exchange;
-    QList<link::ErrorReply> _error_replies; // seen during a transfer
+    link::FrameExchange _exchange;
     ReadDone _after_read;
     QTimer _next_sample;
     QElapsedTimer _sample_clock;

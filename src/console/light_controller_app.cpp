@@ -162,7 +162,7 @@ QWidget *LightControllerApp::_build_bottom_halves(QWidget *parent)
     (new QVBoxLayout(adv_frame))->addWidget(adv);
     connect(adv, &AdvancedPanel::read_all_brightness_requested, _command_bar,
             guarded(_command_bar, &CommandBar::read_all_brightness));
-    _parameters = new ParameterSetPanel(*_session, _session->state(), _dialogs, adv);
+    _parameters = new ParameterSetPanel(*_session, _session->link(), _dialogs, adv);
     adv->addTab(_parameters, texts::PARAMETERS_TAB);
     connect(_parameters, &ParameterSetPanel::status_message, _message_label,
             guarded([label = _message_label](const QString &text) { show_if_changed(label, text); }));

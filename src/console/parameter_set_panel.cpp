@@ -6,6 +6,7 @@
 #include "console/look.h"
 #include "console/panel_texts.h"
 #include "console/texts.h"
+#include "link/controller_link.h"
 #include "link/controller_state.h"
 #include "link/link_texts.h"
 #include "link/wire_codec.h"
@@ -81,6 +82,17 @@ QString silent_parameters(const QStringList &frames)
     return texts::SILENT_PARAMETERS.arg(names.join(texts::NAME_SEPARATOR));
 }
 
+// The functions the controller refused, each with its error reply as received: "输出反转 KAXXXX".
+QString refused_parameters(const QList<link::ErrorReply> &errors)
+{
+    QStringList named;
+    for (const link::ErrorReply &error : errors) {
+        const QString name = function_name(error.func);
+        named.append(name.isEmpty() ? error.text : name + QLatin1Char(' ') + error.text);
+    }
+    return texts::REFUSED_PARAMETERS.arg(named.join(texts::NAME_SEPARATOR));
+}
+
 // Why a transfer ended early, as the operator reads it.
 QString stop_reason(link::TransferEnd end, const QString &reason)
 {
@@ -115,10 +127,11 @@ qsizetype count_differing(const QList<link::Difference> &rows)
 
 } // namespace
 
-ParameterSetPanel::ParameterSetPanel(CommandSender &sender, link::ControllerState &state, Dialogs &dialogs,
+ParameterSetPanel::ParameterSetPanel(CommandSender &sender, link::ControllerLink &link, Dialogs &dialogs,
                                      QWidget *parent)
-    : QWidget(parent), _sender(sender), _state(state), _dialogs(dialogs),
-      _transfer(state, [this](const QString &frame) { return _send(frame); })
+    : QWidget(parent), _sender(sender), _state(link.state()), _dialogs(dialogs),
+      _transfer(
+          link, [this](const QString &frame) { return _send(frame); }, report_current_handler_failure)
 {
     connect(&_transfer, &link::ParameterTransfer::progress, this,
             guarded([this](int done, int total) { _show_progress(done, total); }));
@@ -337,6 +350,8 @@ void ParameterSetPanel::_read_finished(const link::ReadReport &report)
     if (_file)
         _show_rows(link::compare(_file->set, _state), false);
     QString text = texts::READ_DONE.arg(report.values_read);
+    if (!report.refused.isEmpty())
+        text += refused_parameters(report.refused);
     if (!report.silent.isEmpty())
         text += silent_parameters(report.silent);
     if (report.failure)
@@ -362,6 +377,9 @@ void ParameterSetPanel::_write_finished(const link::WriteReport &report)
         texts::WRITE_DONE.arg(report.written.size()).arg(report.verdicts.size() - mismatched).arg(mismatched);
     if (report.saved)
         text += texts::WRITE_SAVED;
+    const QList<link::ErrorReply> refused = report.refused + report.read_back.refused;
+    if (!refused.isEmpty())
+        text += refused_parameters(refused);
     const QStringList silent = report.silent + report.read_back.silent;
     if (!silent.isEmpty())
         text += silent_parameters(silent);

@@ -13,8 +13,9 @@ class QPushButton;
 class QTableWidget;
 
 namespace lc::link {
+class ControllerLink;
 class ControllerState;
-}
+} // namespace lc::link
 
 namespace lc::console {
 
@@ -30,7 +31,8 @@ class ParameterSetPanel : public QWidget
     Q_OBJECT
 
 public:
-    ParameterSetPanel(CommandSender &sender, link::ControllerState &state, Dialogs &dialogs,
+    // Frames go out through `sender`; the answers, error replies included, come through `link`.
+    ParameterSetPanel(CommandSender &sender, link::ControllerLink &link, Dialogs &dialogs,
                       QWidget *parent = nullptr);
 
     // The port was closed: a transfer in progress stops where it is.

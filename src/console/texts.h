@@ -106,6 +106,7 @@ inline const QString READING_PROGRESS = QStringLiteral("正在读取参数 %1/%2
 inline const QString WRITING_PROGRESS = QStringLiteral("正在写入并核对 %1/%2");
 inline const QString READ_DONE = QStringLiteral("已读取 %1 项");
 inline const QString SILENT_PARAMETERS = QStringLiteral("; 未应答: %1");
+inline const QString REFUSED_PARAMETERS = QStringLiteral("; 拒绝: %1");
 inline const QString NAME_SEPARATOR = QStringLiteral("、");
 inline const QString READ_STOPPED = QStringLiteral("; 读取中断: %1");
 inline const QString PARAMETERS_SAVED = QStringLiteral("参数已保存: %1");

@@ -6,6 +6,11 @@
 
 namespace lc::link {
 
+// What a failure inside a handler does, called inside the catch block: the owner's report (the
+// window's handler-failure line, the command-line program's report and exit). The link's parts that
+// connect handlers of their own take one from their owner.
+using FailureHandler = void (*)() noexcept;
+
 // Wraps a handler for connect() or a timer so that no exception unwinds through Qt's signal code,
 // which is built without exception support: the handler may take the signal's arguments or none,
 // and a failure ends it where it happened and goes to `on_failure`, called inside the catch block.

@@ -9,20 +9,20 @@ namespace lc::link {
 
 const QString ParameterTransfer::SAVE_FRAME = QStringLiteral("SU0000#");
 
-ParameterTransfer::ParameterTransfer(ControllerState &state, FrameSender send, QObject *parent)
-    : QObject(parent), _state(state), _send(std::move(send))
+ParameterTransfer::ParameterTransfer(ControllerLink &link, FrameSender send, FailureHandler on_failure,
+                                     QObject *parent)
+    : QObject(parent), _state(link.state()), _send(std::move(send)),
+      _exchange(
+          link, [this](const QString &frame) { return send_step(frame); }, on_failure)
 {
-    _timeout.setSingleShot(true);
-    _timeout.setInterval(ANSWER_TIMEOUT_MS);
     // The next frame goes out from the event loop, never from inside the signal that answered the
     // last one.
     _kick.setSingleShot(true);
     _kick.setInterval(0);
-    connect(&_timeout, &QTimer::timeout, this, [this] { finish_step(); });
-    connect(&_kick, &QTimer::timeout, this, [this] { send_next(); });
-    connect(&_state, &ControllerState::channel_reported, this,
-            [this](QChar func, int channel) { on_reported(func, channel); });
-    connect(&_state, &ControllerState::global_reported, this, [this](QChar func) { on_reported(func, -1); });
+    connect(&_kick, &QTimer::timeout, this, catching([this] { send_next(); }, on_failure));
+    // Between two frames no exchange listens; a port lost then still ends the transfer at once.
+    connect(&link, &ControllerLink::port_failed, this,
+            catching([this](const QString &reason) { port_lost(reason); }, on_failure));
 }
 
 QStringList ParameterTransfer::read_frames() const
@@ -84,7 +84,6 @@ void ParameterTransfer::start(Job job, QList<Step> steps)
     _job = job;
     _steps = std::move(steps);
     _next = 0;
-    _current.reset();
     _kick.start();
 }
 
@@ -94,45 +93,43 @@ void ParameterTransfer::send_next()
         finish(TransferEnd::Completed, std::nullopt);
         return;
     }
-    const Step &step = _steps.at(_next);
-    // Frames are made here, never typed: one the link refuses meets a port that no longer works.
-    if (const std::optional<QString> error = _send(step.frame)) {
-        finish(TransferEnd::PortLost, error);
+    const Step step = _steps.at(_next);
+    _exchange.run(step.frame,
+                  [this, step](const FrameExchange::Result &result) { finish_step(step, result); });
+}
+
+std::optional<QString> ParameterTransfer::send_step(const QString &frame)
+{
+    // Frames are made here, never typed: one the link refuses meets a port that no longer works,
+    // and stays among the frames not sent.
+    if (std::optional<QString> failure = _send(frame))
+        return failure;
+    if (_steps.at(_next).writes)
+        _write.written.append(frame);
+    ++_next;
+    return std::nullopt;
+}
+
+void ParameterTransfer::finish_step(const Step &step, const FrameExchange::Result &result)
+{
+    if (result.outcome == FrameExchange::Outcome::PortLost) {
+        finish(TransferEnd::PortLost, result.port_failure);
         return;
     }
-    ++_next;
-    if (step.writes)
-        _write.written.append(step.frame);
-    _current = {step, step.awaited};
-    _timeout.start();
-}
-
-void ParameterTransfer::on_reported(QChar func, int channel)
-{
-    if (!_current || !_current->missing.removeOne(ReportedValue{func, channel}))
-        return;
-    if (_current->missing.isEmpty())
-        finish_step();
-}
-
-void ParameterTransfer::finish_step()
-{
-    const Pending pending = *_current;
-    _current.reset();
-    _timeout.stop();
-    if (!pending.step.writes)
-        _read.values_read += int(pending.step.awaited.size() - pending.missing.size());
-    if (!pending.missing.isEmpty())
-        (pending.step.writes ? _write.silent : _read.silent).append(pending.step.frame);
+    if (!step.writes)
+        _read.values_read += int(step.awaited.size() - result.missing.size());
+    if (result.outcome == FrameExchange::Outcome::Refused)
+        (step.writes ? _write.refused : _read.refused).append(*result.refusal);
+    else if (result.outcome == FrameExchange::Outcome::Silent)
+        (step.writes ? _write.silent : _read.silent).append(step.frame);
     _kick.start(); // before the signal, so that a handler that stops the transfer has the last word
     emit progress(int(_next), int(_steps.size()));
 }
 
 void ParameterTransfer::finish(TransferEnd end, std::optional<QString> failure)
 {
-    _timeout.stop();
+    _exchange.cancel();
     _kick.stop();
-    _current.reset();
     for (qsizetype i = _next; i < _steps.size(); ++i)
         (_steps.at(i).writes ? _write.unwritten : _read.unsent).append(_steps.at(i).frame);
     _read.failure = failure;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/frame_exchange.h"
 #include "link/parameter_set.h"
 
 #include <QObject>
@@ -9,8 +10,6 @@
 #include <optional>
 
 namespace lc::link {
-
-class ControllerState;
 
 // How a transfer ended. A frame left unanswered never ends one (it is listed and the next goes out);
 // a lost port is told apart from a stop the owner asked for, so each can be worded for what it is.
@@ -22,7 +21,7 @@ enum class TransferEnd {
 
 // How a read of every parameter went. A frame is answered when the state has received every value
 // it asks for; a controller that does not know a function stays silent, so a frame without its
-// answer after the time-out is listed and the read goes on.
+// answer after the time-out is listed and the read goes on, as is a frame the controller refused.
 struct ReadReport
 {
     int values_read = 0;
@@ -30,6 +29,7 @@ struct ReadReport
     QStringList unsent;             // frames never sent because the transfer stopped
     std::optional<QString> failure; // why the transfer stopped early: the owner's or the port's reason
     TransferEnd end = TransferEnd::Completed;
+    QList<ErrorReply> refused; // the error replies that answered frames
 };
 
 // How writing a parameter file went: the frames sent, the read-back and each parameter's verdict.
@@ -45,6 +45,7 @@ struct WriteReport
     // such as a value the controller clamped.
     QList<Difference> verdicts;
     bool saved = false; // the save frame went out
+    QList<ErrorReply> refused;
 };
 
 // Reads every parameter of a controller, and writes a parameter file to it and reads it back,
@@ -59,14 +60,17 @@ public:
     // Sends one frame; gives the reason when it could not be sent.
     using FrameSender = std::function<std::optional<QString>(const QString &frame)>;
 
-    static constexpr int ANSWER_TIMEOUT_MS = 500;
+    static constexpr int ANSWER_TIMEOUT_MS = FrameExchange::DEFAULT_TIMEOUT_MS;
     static const QString SAVE_FRAME; // "SU0000#"
 
-    ParameterTransfer(ControllerState &state, FrameSender send, QObject *parent = nullptr);
+    // Frames leave through `send`, answers come through the link; a failure inside the transfer's
+    // own handlers goes to `on_failure`.
+    ParameterTransfer(ControllerLink &link, FrameSender send, FailureHandler on_failure,
+                      QObject *parent = nullptr);
 
     bool busy() const { return _job != Job::Idle; }
     // How long each frame waits for its answer; ANSWER_TIMEOUT_MS unless set.
-    void set_answer_timeout(int ms) { _timeout.setInterval(ms); }
+    void set_answer_timeout(int ms) { _exchange.set_timeout(ms); }
 
     // The frames a read of everything sends: the channel count, every per-channel value the
     // controller can report except the current samples, then the fan.
@@ -95,28 +99,21 @@ private:
         QList<ReportedValue> awaited; // what the state must receive for the frame to be answered
         bool writes = false;
     };
-    // The frame sent last and the answers it still waits for.
-    struct Pending
-    {
-        Step step;
-        QList<ReportedValue> missing;
-    };
 
     void start(Job job, QList<Step> steps);
     void send_next();
-    void on_reported(QChar func, int channel);
-    // The frame is answered, or its time is up.
-    void finish_step();
+    std::optional<QString> send_step(const QString &frame);
+    // The frame sent last is answered, refused, left silent, or met a lost port.
+    void finish_step(const Step &step, const FrameExchange::Result &result);
     void finish(TransferEnd end, std::optional<QString> failure);
 
     ControllerState &_state;
     FrameSender _send;
-    QTimer _timeout;
+    FrameExchange _exchange;
     QTimer _kick;
     Job _job = Job::Idle;
     QList<Step> _steps;
     qsizetype _next = 0;
-    std::optional<Pending> _current;
     ParameterSet _file;
     bool _save_after = false;
     ReadReport _read;

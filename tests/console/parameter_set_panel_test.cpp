@@ -2,9 +2,10 @@
 #include "console/command_sender.h"
 #include "console/parameter_set_panel.h"
 #include "find_button.h"
-#include "link/controller_state.h"
+#include "link/controller_link.h"
 #include "panel_window.h"
 #include "recording_dialogs.h"
+#include "recording_link.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -21,11 +22,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A controller that answers every frame from the event loop, as a port would, with the values the
-// state already holds; functions listed in `silent` never answer.
+// state already holds; functions listed in `silent` never answer, those listed in `refused` answer
+// with an error reply for channel A, as the controller does for a value it does not know.
 class AnsweringSender final : public CommandSender
 {
 public:
-    explicit AnsweringSender(ControllerState &state) : _state(state) {}
+    explicit AnsweringSender(ControllerLink &link) : _link(link), _state(link.state()) {}
 
     bool is_connected() const override { return true; }
     void send_cmd(const QString &cmd) override
@@ -33,6 +35,10 @@ public:
         sent.append(cmd);
         if (silent.contains(cmd.at(1)))
             return;
+        if (refused.contains(cmd.at(1))) {
+            QTimer::singleShot(0, [this, cmd] { _link.receive(cmd.at(1) + u"AXXXX"_s); });
+            return;
+        }
         QTimer::singleShot(0, [this, cmd] {
             for (const ReportedValue &value : values_asked_by(cmd)) {
                 if (value.channel < 0)
@@ -50,9 +56,11 @@ public:
     }
 
     QString silent;
+    QString refused;
     QStringList sent;
 
 private:
+    ControllerLink &_link;
     ControllerState &_state;
 };
 
@@ -73,7 +81,7 @@ void report_every_parameter(ControllerState &state)
 // The panel alone, as the notebook holds it: half the window's default width.
 struct Panel
 {
-    Panel() : sender(state), panel(sender, state, dialogs)
+    Panel() : sender(link), panel(sender, link, dialogs)
     {
         panel.resize(560, 320);
         panel.show();
@@ -114,7 +122,8 @@ struct Panel
 
     QTemporaryDir dir;
     bool exposed = false;
-    ControllerState state;
+    ControllerLink link{std::make_unique<RecordingLink>()};
+    ControllerState &state = link.state();
     AnsweringSender sender;
     RecordingDialogs dialogs;
     ParameterSetPanel panel;
@@ -131,6 +140,7 @@ private slots:
     void load_showsDifferencesAloneThenFirst();
     void headers_readableBeforeAndAfterLoad();
     void readAll_silentFunctionsNamedAsParameters();
+    void readAll_refusedFunctionNamedWithItsErrorReply();
     void saveFails_boxNamesThePath();
     void portLostMidWrite_endsAtOnceAndStatusAgrees();
 };
@@ -220,6 +230,23 @@ void ParameterSetPanelTest::readAll_silentFunctionsNamedAsParameters()
     QVERIFY(p.sender.sent.contains(u"SKABCD#"_s));
     // Z, fifteen per-channel functions and the fan, less K and Y on four channels.
     QCOMPARE(messages.constLast().constFirst().toString(), u"已读取 54 项; 未应答: 输出反转、触发边沿"_s);
+}
+
+void ParameterSetPanelTest::readAll_refusedFunctionNamedWithItsErrorReply()
+{
+    Panel p;
+    p.state.report_global(u'Z', CHANNEL_COUNT);
+    p.sender.refused = u"K"_s;
+    p.sender.silent = u"Y"_s;
+    QSignalSpy messages(&p.panel, &ParameterSetPanel::status_message);
+
+    p.click(u"读取全部参数"_s);
+
+    QTRY_VERIFY(!messages.isEmpty() && messages.constLast().constFirst().toString().startsWith(u"已读取"_s));
+    // The refusal is told apart from the silence of Y, and the read goes on after it.
+    QCOMPARE(messages.constLast().constFirst().toString(),
+             u"已读取 54 项; 拒绝: 输出反转 KAXXXX; 未应答: 触发边沿"_s);
+    QCOMPARE(p.sender.sent.constLast(), u"SF#"_s);
 }
 
 void ParameterSetPanelTest::saveFails_boxNamesThePath()

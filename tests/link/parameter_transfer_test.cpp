@@ -22,16 +22,20 @@ constexpr int FINISH_WAIT_MS = 15000;
 // Z, fifteen per-channel functions for four channels, the fan.
 constexpr int EVERY_VALUE = 1 + 15 * 4 + 1;
 
+void fail_at_once() noexcept
+{
+    qFatal("a transfer's handler failed");
+}
+
 // A simulated controller on its pseudo-terminal and a link connected to it, with a transfer whose
 // frames go through a sender the test can cut short.
 struct Station
 {
     explicit Station(const QStringList &options = {})
         : sim(options, SEED), link(std::make_unique<SerialComm>()),
-          transfer(link.state(), [this](const QString &frame) { return send(frame); })
+          transfer(
+              link, [this](const QString &frame) { return send(frame); }, fail_at_once)
     {
-        // As every owner does: a port the link reports lost ends the transfer.
-        QObject::connect(&link, &ControllerLink::port_failed, &transfer, &ParameterTransfer::port_lost);
     }
 
     std::optional<QString> send(const QString &frame)
