@@ -194,7 +194,8 @@ QString problem_line(const link::Problem &problem)
 } // namespace
 
 CommandRunner::CommandRunner(Invocation invocation, std::unique_ptr<link::SerialLink> comm, QObject *parent)
-    : QObject(parent), _invocation(std::move(invocation)), _out(_invocation.json), _link(std::move(comm)),
+    : QObject(parent), _invocation(std::move(invocation)), _out(_invocation.json),
+      _link(std::move(comm), report_failure_and_quit),
       _transfer(
           _link, [this](const QString &frame) { return _link.try_send(frame); }, report_failure_and_quit),
       _exchange(

@@ -3,6 +3,7 @@
 #include "console/console_application.h"
 #include "console/crash_report.h"
 #include "console/exit_request.h"
+#include "console/guarded_slot.h"
 #include "console/light_controller_app.h"
 #include "console/message_box_dialogs.h"
 #include "console/serial_module_loader.h"
@@ -35,7 +36,7 @@ void connect_on_start(LightControllerApp *window)
 {
     const QString port = qEnvironmentVariable("LIGHT_CONTROLLER_CONNECT");
     if (!port.isEmpty())
-        QTimer::singleShot(0, window, [window, port] { window->connect_port(port); });
+        QTimer::singleShot(0, window, guarded([window, port] { window->connect_port(port); }));
 }
 
 [[noreturn]] void end_process(int status)

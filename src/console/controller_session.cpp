@@ -7,7 +7,7 @@
 namespace lc::console {
 
 ControllerSession::ControllerSession(std::unique_ptr<link::SerialLink> comm, QObject *parent)
-    : QObject(parent), _link(std::move(comm))
+    : QObject(parent), _link(std::move(comm), report_current_handler_failure)
 {
     QObject::connect(&_link, &link::ControllerLink::received, this,
                      guarded([this](const QString &data) { _log_read(data); }));

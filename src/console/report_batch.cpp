@@ -14,14 +14,14 @@ ReportBatch::ReportBatch(link::ControllerState &state, const QString &channel_fu
 {
     connect(&FrameClock::instance(), &FrameClock::ticked, this, guarded(this, &ReportBatch::flush));
     connect(&state, &link::ControllerState::channel_reported, this,
-            [this](QChar func, int channel, qint64 value) {
+            guarded([this](QChar func, int channel, qint64 value) {
                 if (_channel_funcs.contains(func))
                     hold(func, channel, value);
-            });
-    connect(&state, &link::ControllerState::global_reported, this, [this](QChar func, qint64 value) {
+            }));
+    connect(&state, &link::ControllerState::global_reported, this, guarded([this](QChar func, qint64 value) {
         if (_global_funcs.contains(func))
             hold(func, GLOBAL, value);
-    });
+    }));
 }
 
 void ReportBatch::hold(QChar func, int channel, qint64 value)

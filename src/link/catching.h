@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+#include <exception>
 #include <functional>
 #include <type_traits>
 #include <utility>
@@ -10,6 +12,19 @@ namespace lc::link {
 // window's handler-failure line, the command-line program's report and exit). The link's parts that
 // connect handlers of their own take one from their owner.
 using FailureHandler = void (*)() noexcept;
+
+// For an owner that names no handler of its own: the failure as one line on standard error, and the
+// event loop goes on. Call only inside a catch block.
+inline void report_failure_on_stderr() noexcept
+{
+    try {
+        throw;
+    } catch (const std::exception &failure) {
+        std::fprintf(stderr, "Failure in a link handler: %s\n", failure.what());
+    } catch (...) {
+        std::fprintf(stderr, "Failure in a link handler\n");
+    }
+}
 
 // Wraps a handler for connect() or a timer so that no exception unwinds through Qt's signal code,
 // which is built without exception support: the handler may take the signal's arguments or none,

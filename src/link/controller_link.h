@@ -20,7 +20,12 @@ class ControllerLink : public QObject
     Q_OBJECT
 
 public:
-    explicit ControllerLink(std::unique_ptr<SerialLink> comm, QObject *parent = nullptr);
+    // A failure inside the receive path (a read, the hold's timer, a receiver of the link's signals)
+    // ends that handler and goes to `on_failure`; the next read goes on.
+    explicit ControllerLink(std::unique_ptr<SerialLink> comm,
+                            FailureHandler on_failure = report_failure_on_stderr, QObject *parent = nullptr);
+
+    FailureHandler handler_failure() const { return _on_failure; }
 
     ControllerState &state() { return _state; }
 
@@ -56,6 +61,7 @@ signals:
 
 private:
     std::unique_ptr<SerialLink> _comm;
+    FailureHandler _on_failure;
     ControllerState _state;
     ReplyDispatcher _dispatcher{_state};
     ReplyReassembler _reassembler;

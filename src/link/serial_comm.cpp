@@ -41,8 +41,11 @@ ConnectResult SerialComm::connect(const QString &port, int baud)
     }
     ser = opened;
     _failure.reset();
-    QObject::connect(ser, &QSerialPort::readyRead, this, &SerialComm::_on_ready_read);
-    QObject::connect(ser, &QSerialPort::errorOccurred, this, &SerialComm::_on_error);
+    QObject::connect(ser, &QSerialPort::readyRead, this,
+                     catching([this] { _on_ready_read(); }, _handler_failure));
+    QObject::connect(
+        ser, &QSerialPort::errorOccurred, this,
+        catching([this](QSerialPort::SerialPortError error) { _on_error(error); }, _handler_failure));
     return {true, {}};
 }
 

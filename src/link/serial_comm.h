@@ -27,6 +27,7 @@ public:
     bool send(const QString &cmd) override;
     void set_recv_callback(RecvCallback callback) override;
     void set_failure_callback(FailureCallback callback) override;
+    void set_handler_failure(FailureHandler on_failure) override { _handler_failure = on_failure; }
     std::optional<QString> failure() const override { return _failure; }
     void wait_written(int timeout_ms) override;
 
@@ -41,6 +42,7 @@ private:
     std::optional<QString> _failure;
     RecvCallback recv_callback;
     FailureCallback _failure_callback;
+    FailureHandler _handler_failure = report_failure_on_stderr;
 };
 
 } // namespace lc::link

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/catching.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +39,9 @@ public:
     // Set once, before the first connect; called once when an open port fails, with the reason
     // failure() gives from then on. A link that cannot tell never calls it.
     virtual void set_failure_callback(FailureCallback callback) { Q_UNUSED(callback); }
+    // Set once, before the first connect: what a failure inside the link's own slots does (a read
+    // that cannot be decoded, say). The slot ends there and the event loop goes on.
+    virtual void set_handler_failure(FailureHandler on_failure) { Q_UNUSED(on_failure); }
     // Why the open port stopped working, once it has; a window keeps showing the connection, a
     // program that must end tells a lost port from a silent controller by it.
     virtual std::optional<QString> failure() const { return std::nullopt; }
