@@ -156,6 +156,7 @@ private slots:
     void errorReply_exits4AndNamesIt();
     void missingPort_exits5WithTheReason();
     void portGoneWhileMonitoring_exits5();
+    void portGoneWhileWaiting_exits5WithoutWaitingOutTheTimeout();
 };
 
 void CliAgainstSimulatorTest::help_printsUsageAndSucceeds()
@@ -619,6 +620,22 @@ void CliAgainstSimulatorTest::portGoneWhileMonitoring_exits5()
     QVERIFY(wait_for_lines(cli.process(), seen, 2));
 
     sim.kill();
+    const Run run = cli.finish();
+
+    QCOMPARE(run.status, 5);
+    QVERIFY2(run.err.contains(u"已丢失"), qPrintable(run.err));
+}
+
+void CliAgainstSimulatorTest::portGoneWhileWaiting_exits5WithoutWaitingOutTheTimeout()
+{
+    PtyPair peer;
+    QVERIFY(peer.ok());
+    // A time-out far longer than the test waits for the program: only the link's report of the
+    // lost port can end it in time.
+    CliProcess cli(on_port(peer.slave_path(), u"--timeout 600s get brightness A"_s));
+    QCOMPARE(peer.read(5000, 4), QByteArray("SLA#"));
+
+    peer.close_master();
     const Run run = cli.finish();
 
     QCOMPARE(run.status, 5);

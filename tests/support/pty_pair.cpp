@@ -22,6 +22,9 @@ PtyPair::PtyPair()
     // The tool opens the slave by name; this descriptor is not needed by the test.
     ::close(slave);
     fcntl(_master, F_SETFL, fcntl(_master, F_GETFL) | O_NONBLOCK);
+    // A program the test starts must not inherit the master: holding it, the program would never
+    // see the hang-up when the test closes its end.
+    fcntl(_master, F_SETFD, fcntl(_master, F_GETFD) | FD_CLOEXEC);
     _slave_path = QString::fromLocal8Bit(name);
 }
 
