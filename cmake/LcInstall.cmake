@@ -9,10 +9,16 @@ else()
     set(LC_DOCS_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/light_controller/docs)
 endif()
 
-install(TARGETS light_controller_gui RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS light_controller_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS light_controller_serial LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR}
-                                        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A Qt without Qt SerialPort or Qt Charts builds none of the programs (see the top-level file).
+foreach(program IN ITEMS light_controller_gui light_controller_cli)
+    if(TARGET ${program})
+        install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    endif()
+endforeach()
+if(TARGET light_controller_serial)
+    install(TARGETS light_controller_serial LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR}
+                                            RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${LC_DOCS_INSTALL_DIR})
 
 if(UNIX AND NOT APPLE)
@@ -22,7 +28,7 @@ if(UNIX AND NOT APPLE)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
 
-if(WIN32)
+if(WIN32 AND TARGET light_controller_gui)
     # Copies Qt's DLLs and plugins beside the executable (windeployqt under the hood).
     qt_generate_deploy_app_script(TARGET light_controller_gui FILENAME_VARIABLE lc_deploy_script
                                   NO_UNSUPPORTED_PLATFORM_ERROR)
