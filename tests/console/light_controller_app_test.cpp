@@ -272,9 +272,14 @@ void LightControllerAppTest::saveLog()
     }
     QCOMPARE(QFile::exists(good), saved);
     if (saved) {
+        // A saved log is a text file in the system's own line ends, so that Notepad shows its lines.
+        QString lines = log.trimmed();
+#ifdef Q_OS_WIN
+        lines.replace(u'\n', QStringLiteral("\r\n"));
+#endif
         QFile file(good);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), log.trimmed().toUtf8());
+        QCOMPARE(file.readAll(), lines.toUtf8());
         QVERIFY(app->log_text().endsWith(QStringLiteral("[日志已保存] ") + good + QLatin1Char('\n')));
         const QStringList request = dialogs.save_requests.value(0);
         QCOMPARE(request.value(0), QStringLiteral("保存通讯日志"));

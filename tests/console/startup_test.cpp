@@ -7,6 +7,37 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+#ifdef Q_OS_WIN
+const QString PROGRAM_SUFFIX = QStringLiteral(".exe");
+const QString MODULE_SUFFIX = QStringLiteral(".dll");
+const QString SERIAL_PACKAGE = QStringLiteral("Qt6SerialPort.dll");
+const QString INSTALL_COMMAND = QStringLiteral("windeployqt light_controller_gui.exe");
+const QString NO_MODULE_TEXT = QStringLiteral("The specified module could not be found.");
+#else
+const QString PROGRAM_SUFFIX;
+const QString MODULE_SUFFIX = QStringLiteral(".so");
+const QString SERIAL_PACKAGE = QStringLiteral("libqt6serialport6");
+const QString INSTALL_COMMAND = QStringLiteral("sudo apt install libqt6serialport6");
+const QString NO_MODULE_TEXT = QStringLiteral("cannot open shared object file");
+#endif
+
+const QString LAUNCHER = QStringLiteral("light_controller_test_launcher") + PROGRAM_SUFFIX;
+const QString MODULE = QStringLiteral("light_controller_serial") + MODULE_SUFFIX;
+
+// The variables that name the temporary folder on this system.
+QStringList temp_dir_is(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return {QStringLiteral("TMP=") + path, QStringLiteral("TEMP=") + path};
+#else
+    return {QStringLiteral("TMPDIR=") + path};
+#endif
+}
+
+} // namespace
+
 // Runs the program as a child process: the test launcher, which is the shipped program with boxes
 // written to standard error and the failures a test asks for.
 class StartupTest : public QObject
@@ -37,7 +68,7 @@ private:
     {
         return QDir(qEnvironmentVariable("LC_BIN_DIR")).filePath(name);
     }
-    static QString launcher() { return bin(QStringLiteral("light_controller_test_launcher")); }
+    static QString launcher() { return bin(LAUNCHER); }
 };
 
 StartupTest::Run StartupTest::run(const QString &program, const QStringList &env)
@@ -57,14 +88,16 @@ StartupTest::Run StartupTest::run(const QString &program, const QStringList &env
     if (!process.waitForFinished(20000))
         process.kill();
     const int status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return {status, QString::fromUtf8(process.readAllStandardError())};
+    // Standard error is a text stream: on Windows its lines end in CR LF.
+    return {status, QString::fromUtf8(process.readAllStandardError())
+                        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))};
 }
 
 void StartupTest::serialModule_data()
 {
     QTest::addColumn<QByteArray>("module"); // content of the module file; empty: no file at all
     QTest::addColumn<QString>("loader_text");
-    QTest::newRow("missing") << QByteArray() << "cannot open shared object file";
+    QTest::newRow("missing") << QByteArray() << NO_MODULE_TEXT;
     QTest::newRow("not a library") << QByteArray("garbage") << "light_controller_serial";
 }
 
@@ -73,20 +106,21 @@ void StartupTest::serialModule()
     QFETCH(QByteArray, module);
     QFETCH(QString, loader_text);
     QTemporaryDir dir;
-    const QString program = dir.filePath(QStringLiteral("light_controller_test_launcher"));
+    const QString program = dir.filePath(LAUNCHER);
     QVERIFY(QFile::copy(launcher(), program));
     if (!module.isEmpty()) {
-        QFile file(dir.filePath(QStringLiteral("light_controller_serial.so")));
+        QFile file(dir.filePath(MODULE));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(module);
     }
     const Run result = run(program, {});
     QCOMPARE(result.status, 2);
-    QVERIFY2(result.err.contains(QStringLiteral("[dialog:error] 缺少依赖 libqt6serialport6\n"
-                                                "上位机需要 libqt6serialport6 才能读写串口:\n")),
-             qPrintable(result.err));
+    QVERIFY2(
+        result.err.contains(
+            QStringLiteral("[dialog:error] 缺少依赖 %1\n上位机需要 %1 才能读写串口:\n").arg(SERIAL_PACKAGE)),
+        qPrintable(result.err));
     QVERIFY(result.err.contains(loader_text));
-    QVERIFY(result.err.contains(QStringLiteral("  2. 命令行执行:  sudo apt install libqt6serialport6\n")));
+    QVERIFY(result.err.contains(QStringLiteral("  2. 命令行执行:  ") + INSTALL_COMMAND + u'\n'));
 }
 
 void StartupTest::failureWhileBuilding_writesCrashLogAndEndsNormally()
@@ -94,13 +128,14 @@ void StartupTest::failureWhileBuilding_writesCrashLogAndEndsNormally()
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("光源控制器上位机.error.log"));
     for (int crash = 0; crash < 2; ++crash) { // a second crash replaces the first report
-        const Run result = run(launcher(), {QStringLiteral("TMPDIR=") + dir.path(),
-                                            QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=build")});
+        const Run result =
+            run(launcher(), temp_dir_is(dir.path()) << QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=build"));
         QCOMPARE(result.status, 0);
         const QString headline =
             QStringLiteral("std::runtime_error: injected failure while building the window");
         QVERIFY2(result.err.contains(QStringLiteral("[dialog:error] 上位机异常退出\n") + headline +
-                                     QStringLiteral("\n\n完整堆栈已写到:\n") + log + QLatin1Char('\n')),
+                                     QStringLiteral("\n\n完整堆栈已写到:\n") + QDir::toNativeSeparators(log) +
+                                     QLatin1Char('\n')),
                  qPrintable(result.err));
     }
     QFile file(log);
@@ -110,8 +145,10 @@ void StartupTest::failureWhileBuilding_writesCrashLogAndEndsNormally()
         report.endsWith(QStringLiteral("std::runtime_error: injected failure while building the window\n")));
     QCOMPARE(report.count(QStringLiteral("injected failure")), 1);
     QVERIFY(report.count(QLatin1Char('\n')) > 2); // the chain of calls comes first
+#ifndef Q_OS_WIN // Qt reads a Windows file's permissions from its read-only flag only
     QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
              QFileDevice::Permissions());
+#endif
 }
 
 void StartupTest::crashLog_doesNotFollowPlantedLink()
@@ -125,8 +162,8 @@ void StartupTest::crashLog_doesNotFollowPlantedLink()
     const QString log = dir.filePath(QStringLiteral("光源控制器上位机.error.log"));
     QVERIFY(QFile::link(victim, log));
 
-    const Run result = run(launcher(), {QStringLiteral("TMPDIR=") + dir.path(),
-                                        QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=build")});
+    const Run result =
+        run(launcher(), temp_dir_is(dir.path()) << QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=build"));
     QCOMPARE(result.status, 0);
     QVERIFY(target.open(QIODevice::ReadOnly));
     QCOMPARE(target.readAll(), QByteArray("keep me"));
@@ -136,9 +173,8 @@ void StartupTest::crashLog_doesNotFollowPlantedLink()
 void StartupTest::crashLogUnwritable_boxSaysSo()
 {
     QTemporaryDir tmp;
-    const Run result =
-        run(launcher(), {QStringLiteral("TMPDIR=") + tmp.filePath(QStringLiteral("no/such/dir")),
-                         QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=build")});
+    const Run result = run(launcher(), temp_dir_is(tmp.filePath(QStringLiteral("no/such/dir")))
+                                           << QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=build"));
     QCOMPARE(result.status, 0);
     QVERIFY2(result.err.contains(QStringLiteral("完整堆栈已写到:\n(日志写不了)\n")), qPrintable(result.err));
 }
@@ -146,8 +182,8 @@ void StartupTest::crashLogUnwritable_boxSaysSo()
 void StartupTest::exitRequest_endsWithItsStatus()
 {
     QTemporaryDir tmp;
-    const Run result = run(launcher(), {QStringLiteral("TMPDIR=") + tmp.path(),
-                                        QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=exit:3")});
+    const Run result =
+        run(launcher(), temp_dir_is(tmp.path()) << QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=exit:3"));
     QCOMPARE(result.status, 3);
     QVERIFY(!result.err.contains(QStringLiteral("上位机异常退出")));
     QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("光源控制器上位机.error.log"))));
@@ -156,8 +192,8 @@ void StartupTest::exitRequest_endsWithItsStatus()
 void StartupTest::handlerFailure_isReportedAndWindowGoesOn()
 {
     QTemporaryDir tmp;
-    const Run result = run(launcher(), {QStringLiteral("TMPDIR=") + tmp.path(),
-                                        QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=handler")});
+    const Run result =
+        run(launcher(), temp_dir_is(tmp.path()) << QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=handler"));
     QCOMPARE(result.status, 0); // the loop went on to the next handler, which ended it
     QVERIFY2(result.err.contains(QStringLiteral("std::runtime_error: injected failure in a handler\n")),
              qPrintable(result.err));
@@ -167,9 +203,9 @@ void StartupTest::handlerFailure_isReportedAndWindowGoesOn()
 void StartupTest::noDisplay_reportsOnStderrAndEndsNormally()
 {
     QTemporaryDir tmp;
-    const Run result =
-        run(launcher(), {QStringLiteral("TMPDIR=") + tmp.path(), QStringLiteral("QT_QPA_PLATFORM=xcb"),
-                         QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY")});
+    const Run result = run(launcher(), temp_dir_is(tmp.path())
+                                           << QStringLiteral("QT_QPA_PLATFORM=xcb")
+                                           << QStringLiteral("DISPLAY") << QStringLiteral("WAYLAND_DISPLAY"));
     QCOMPARE(result.status, 0);
     QVERIFY2(result.err.contains(QStringLiteral("QtFatalError: ")), qPrintable(result.err));
 }
@@ -180,8 +216,7 @@ void StartupTest::closeWhileNoticeFetchHangs_endsAtOnceWithStatusZero()
     QTcpServer silent; // accepts connections and never answers
     QVERIFY(silent.listen(QHostAddress::LocalHost));
     QTemporaryDir dir;
-    for (const QString name :
-         {QStringLiteral("light_controller_test_launcher"), QStringLiteral("light_controller_serial.so")})
+    for (const QString &name : {LAUNCHER, MODULE})
         QVERIFY(QFile::copy(bin(name), dir.filePath(name)));
     QFile config(dir.filePath(QStringLiteral("notice_config.json")));
     QVERIFY(config.open(QIODevice::WriteOnly));
@@ -192,10 +227,12 @@ void StartupTest::closeWhileNoticeFetchHangs_endsAtOnceWithStatusZero()
 
     QElapsedTimer elapsed;
     elapsed.start();
-    const Run result = run(dir.filePath(QStringLiteral("light_controller_test_launcher")),
-                           {QStringLiteral("TMPDIR=") + tmp.path(), QStringLiteral("HOME=") + tmp.path(),
-                            QStringLiteral("XDG_DATA_HOME=") + tmp.path(),
-                            QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=close:3000")});
+    const Run result =
+        run(dir.filePath(LAUNCHER), temp_dir_is(tmp.path())
+                                        << QStringLiteral("HOME=") + tmp.path()
+                                        << QStringLiteral("APPDATA=") + tmp.path()
+                                        << QStringLiteral("XDG_DATA_HOME=") + tmp.path()
+                                        << QStringLiteral("LIGHT_CONTROLLER_TEST_ACTION=close:3000"));
     QCOMPARE(result.status, 0);
     // The request would hang for its 60 s time-out; the program must not wait for it.
     QVERIFY2(elapsed.elapsed() < 3000 + 10000, qPrintable(QString::number(elapsed.elapsed())));

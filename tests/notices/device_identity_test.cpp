@@ -59,19 +59,20 @@ void DeviceIdentityTest::appDataDir_folderName()
     QFETCH(QString, app_id);
     QFETCH(QString, folder);
     const TempUserDirs dirs;
-    QCOMPARE(_app_data_dir(app_id, OsClass::Other), QDir(dirs.path(QStringLiteral("xdg"))).filePath(folder));
+    QCOMPARE(QDir::fromNativeSeparators(_app_data_dir(app_id, OsClass::Other)),
+             QDir(dirs.path(QStringLiteral("xdg"))).filePath(folder));
 }
 
 void DeviceIdentityTest::appDataDir_base_data()
 {
     QTest::addColumn<int>("os");
     QTest::addColumn<bool>("variable_empty");
-    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("base"); // "~/..." lies in the home folder, anything else in the test's folder
     QTest::newRow("windows APPDATA") << int(OsClass::Windows) << false << "appdata";
-    QTest::newRow("windows without APPDATA") << int(OsClass::Windows) << true << "home/AppData/Roaming";
-    QTest::newRow("darwin") << int(OsClass::Darwin) << false << "home/Library/Application Support";
+    QTest::newRow("windows without APPDATA") << int(OsClass::Windows) << true << "~/AppData/Roaming";
+    QTest::newRow("darwin") << int(OsClass::Darwin) << false << "~/Library/Application Support";
     QTest::newRow("other XDG_DATA_HOME") << int(OsClass::Other) << false << "xdg";
-    QTest::newRow("other without XDG_DATA_HOME") << int(OsClass::Other) << true << "home/.local/share";
+    QTest::newRow("other without XDG_DATA_HOME") << int(OsClass::Other) << true << "~/.local/share";
 }
 
 void DeviceIdentityTest::appDataDir_base()
@@ -84,8 +85,10 @@ void DeviceIdentityTest::appDataDir_base()
         qputenv("APPDATA", "");
         qputenv("XDG_DATA_HOME", "");
     }
+    // The home folder is the test's on POSIX (HOME moved), the user's profile on Windows.
+    const QString expected = base.startsWith(u'~') ? QDir::homePath() + base.mid(1) : dirs.path(base);
     QCOMPARE(QDir::fromNativeSeparators(_app_data_dir(QStringLiteral("app"), OsClass(os))),
-             dirs.path(base) + QStringLiteral("/app"));
+             expected + QStringLiteral("/app"));
 }
 
 void DeviceIdentityTest::deviceIdFromRaw_hashesAbc()

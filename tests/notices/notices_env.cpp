@@ -56,7 +56,11 @@ QString TempUserDirs::path(const QString &relative) const
 
 QString TempUserDirs::app_dir(const QString &app_id) const
 {
+#ifdef Q_OS_WIN
+    return QDir(path(QStringLiteral("appdata"))).filePath(app_id);
+#else
     return QDir(path(QStringLiteral("xdg"))).filePath(app_id);
+#endif
 }
 
 BridgeLogCapture::BridgeLogCapture()

@@ -9,7 +9,8 @@
 #include <optional>
 
 // Points HOME, APPDATA and XDG_DATA_HOME at a fresh temporary directory, so nothing a test does
-// reaches the real per-user files, and puts them back afterwards.
+// reaches the real per-user files, and puts them back afterwards. HOME moves the home folder on
+// POSIX only: Qt for Windows asks the system for the user's profile.
 class TempUserDirs
 {
 public:
@@ -19,7 +20,8 @@ public:
     TempUserDirs &operator=(const TempUserDirs &) = delete;
 
     QString path(const QString &relative = QString()) const;
-    // Where the client of this app id keeps its files under the redirected XDG_DATA_HOME.
+    // Where the client of this app id keeps its files on this system: under the redirected APPDATA
+    // on Windows, XDG_DATA_HOME elsewhere.
     QString app_dir(const QString &app_id) const;
 
 private:
