@@ -13,6 +13,7 @@
 #include <QStringDecoder>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <optional>
 
 #ifdef Q_OS_WIN
@@ -153,8 +154,9 @@ QString _read_first_line(const QString &path)
         return {};
     }
     const QString line = decode_dropping_invalid(file.readLine());
-    const qsizetype end = line.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
-    return line.left(end < 0 ? line.size() : end).trimmed();
+    const auto end =
+        std::find_if(line.cbegin(), line.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+    return QStringView(line.cbegin(), end).trimmed().toString();
 }
 
 QString _windows_machine_guid()

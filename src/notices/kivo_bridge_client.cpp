@@ -6,7 +6,6 @@
 #include "notices/http_exchange.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace lc::notices {
@@ -21,10 +20,32 @@ QString without_trailing_slashes(QString url)
     return url;
 }
 
+bool is_ascii_letter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// A letter, then letters, digits, "+", "." or "-", then ":".
+bool has_scheme(const QString &address)
+{
+    if (address.isEmpty() || !is_ascii_letter(address.front())) {
+        return false;
+    }
+    for (qsizetype i = 1; i < address.size(); ++i) {
+        const QChar c = address.at(i);
+        if (c == u':') {
+            return true;
+        }
+        if (!is_ascii_letter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'.' && c != u'-') {
+            return false;
+        }
+    }
+    return false;
+}
+
 QUrl form_url(const QString &address)
 {
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
-    if (!scheme.match(address).hasMatch()) {
+    if (!has_scheme(address)) {
         throw BridgeError("URL has no scheme: " + address.left(200).toStdString());
     }
     return QUrl(address, QUrl::StrictMode);

@@ -16,6 +16,13 @@ namespace lc::notices {
 // own network manager and event loop, so it belongs on a worker thread. Network, HTTP and JSON
 // failures come back as values; BridgeError is raised only for a malformed base URL or an answer of
 // the wrong shape. Not for two threads at once.
+//
+// No QRegularExpression on the way of a call (here, in the wire format, the device identity; the
+// macOS serial number aside, which a MinGW build never reads): Qt 6.4
+// keeps a thread's regular-expression JIT stack in a thread_local, and a MinGW build frees that
+// thread's TLS block before it runs the thread_local's destructor, which then frees whatever was
+// allocated there since. Once a worker that matched one ends, the heap is corrupt; under Wine the
+// notice ticker's test crashed or hung at exit on every run. Builds with MSVC are not affected.
 class KivoBridgeClient : public NoticeSource
 {
 public:

@@ -2,8 +2,7 @@
 
 #include "notices/bridge_error.h"
 
-#include <QRegularExpression>
-
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -35,9 +34,12 @@ bool json_truth(const Json &value)
 
 static std::optional<qint64> integer_from_text(const QString &text)
 {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
     const QString trimmed = text.trimmed();
-    if (!decimal.match(trimmed).hasMatch()) {
+    const qsizetype first_digit = trimmed.startsWith(u'+') || trimmed.startsWith(u'-') ? 1 : 0;
+    const bool decimal =
+        trimmed.size() > first_digit && std::all_of(trimmed.cbegin() + first_digit, trimmed.cend(),
+                                                    [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!decimal) {
         return std::nullopt;
     }
     bool ok = false;

@@ -240,6 +240,7 @@ void KivoBridgeClientTest::baseUrlWithoutScheme_raisesWithoutRequest_data()
     QTest::newRow("host and port") << "127.0.0.1:8080";
     QTest::newRow("empty") << "";
     QTest::newRow("path") << "/srv";
+    QTest::newRow("letter outside ASCII in the scheme") << "httpé://127.0.0.1";
 }
 
 void KivoBridgeClientTest::baseUrlWithoutScheme_raisesWithoutRequest()

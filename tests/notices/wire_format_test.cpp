@@ -68,6 +68,8 @@ void WireFormatTest::jsonInteger_data()
     QTest::newRow("huge float") << QByteArray("1e300") << false << qint64(0);
     QTest::newRow("text fraction") << QByteArray("\"1.5\"") << false << qint64(0);
     QTest::newRow("text word") << QByteArray("\"abc\"") << false << qint64(0);
+    QTest::newRow("text sign alone") << QByteArray("\"-\"") << false << qint64(0);
+    QTest::newRow("text full-width digits") << QByteArray("\"１７\"") << false << qint64(0);
     QTest::newRow("text past 64 bits") << QByteArray("\"99999999999999999999\"") << false << qint64(0);
     QTest::newRow("array") << QByteArray("[1]") << false << qint64(0);
     QTest::newRow("true") << QByteArray("true") << false << qint64(0);
