@@ -15,7 +15,8 @@ namespace lc::notices {
 namespace {
 
 // Why a reply was aborted by us; a transfer time-out aborts with the same error code as abort().
-enum class Stop { None, Status, TooLarge, Deadline };
+// Cancelled: the thread's owner ended the thread's event loops (QThread::quit) to end the thread.
+enum class Stop { None, Status, TooLarge, Deadline, Cancelled };
 
 struct HopResult
 {
@@ -129,6 +130,9 @@ HopResult send_one(QNetworkAccessManager &manager, const HttpCall &call, const Q
     }
     if (!reply->isFinished()) {
         reply->abort();
+        if (stop == Stop::None) {
+            stop = Stop::Cancelled;
+        }
     }
 
     switch (stop) {
@@ -136,6 +140,9 @@ HopResult send_one(QNetworkAccessManager &manager, const HttpCall &call, const Q
         return hop;
     case Stop::TooLarge:
         hop.outcome.error = QStringLiteral("answer larger than %1 bytes").arg(MAX_ANSWER_BYTES);
+        return hop;
+    case Stop::Cancelled:
+        hop.outcome.error = QStringLiteral("cancelled: the thread is ending");
         return hop;
     case Stop::Deadline:
         hop.outcome.error = QStringLiteral("no complete answer within %1 s")

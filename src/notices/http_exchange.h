@@ -34,7 +34,9 @@ inline constexpr int WHOLE_CALL_TIMEOUTS = 4;
 
 // One HTTP exchange, blocking the calling thread on its own network manager and event loop. GET
 // follows up to MAX_REDIRECTS redirects, never from https to http, dropping the key for any other
-// origin; POST follows none. Certificates are verified.
+// origin; POST follows none. Certificates are verified. QThread::quit() of the calling thread cuts
+// the exchange short, and any later one on that thread fails at once: that is how a worker's owner
+// ends a request that hangs.
 HttpOutcome http_exchange(const HttpCall &call);
 
 } // namespace lc::notices

@@ -9,10 +9,10 @@
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
+#include <QThread>
 
 #include <algorithm>
 #include <climits>
-#include <thread>
 
 namespace lc::notices {
 
@@ -123,7 +123,16 @@ NoticeTicker::NoticeTicker(QWidget *parent, const QString &config_dir, const QFo
     start_from_config(config_dir, make_client ? make_client : ClientFactory(make_bridge_client));
 }
 
-NoticeTicker::~NoticeTicker() = default;
+NoticeTicker::~NoticeTicker()
+{
+    if (!_thread) {
+        return;
+    }
+    // Ending the worker's event loops aborts its request at once and lets any later one fail at
+    // once, so the wait is short even when the service hangs.
+    _thread->quit();
+    _thread->wait();
+}
 
 void NoticeTicker::start_from_config(const QString &config_dir, const ClientFactory &make_client)
 {
@@ -227,15 +236,18 @@ void NoticeTicker::refresh_async()
         return;
     }
     _busy = true;
+    if (_thread) {
+        _thread->wait(); // the last worker has handed over its result and is ending
+    }
     {
         const std::lock_guard lock(_result->mutex);
         _result->notices.reset();
     }
-    try {
-        // Detached: closing the window must not wait for a service that hangs.
-        std::thread(&NoticeTicker::_worker, _bridge, _result, _limit).detach();
-    } catch (const std::system_error &error) {
-        qCDebug(lcBridge, "notice fetch not started: %s", error.what());
+    _thread.reset(QThread::create(&NoticeTicker::_worker, _bridge, _result, _limit));
+    _thread->setObjectName(QStringLiteral("notice worker"));
+    _thread->start();
+    if (!_thread->isRunning() && !_thread->isFinished()) {
+        qCDebug(lcBridge, "notice fetch not started: no thread");
         const std::lock_guard lock(_result->mutex);
         _result->notices.emplace();
     }

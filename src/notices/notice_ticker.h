@@ -16,6 +16,7 @@
 #include <optional>
 
 class QLabel;
+class QThread;
 
 namespace lc::notices {
 
@@ -51,6 +52,8 @@ public:
     // and real timers; tests pass their own.
     explicit NoticeTicker(QWidget *parent, const QString &config_dir, const QFont &font,
                           ClientFactory make_client = {}, std::unique_ptr<OneShotTimers> timers = {});
+    // Cuts a fetch under way short and waits for its worker, so nothing of it runs afterwards. The
+    // program itself never waits for it: closing the window ends the process (see console_main).
     ~NoticeTicker() override;
 
     void refresh_async();
@@ -70,7 +73,7 @@ protected:
 private:
     friend class NoticeTickerProbe;
 
-    // Shared with the worker, which may outlive the ticker when the window closes mid-fetch.
+    // Shared with the worker; the ticker ends the worker before it goes, so neither outlives it.
     struct ResultSlot
     {
         std::mutex mutex;
@@ -88,6 +91,7 @@ private:
     std::shared_ptr<NoticeSource> _bridge;
     int _limit = 10;
     std::shared_ptr<ResultSlot> _result = std::make_shared<ResultSlot>();
+    std::unique_ptr<QThread> _thread;
     bool _busy = false;
     int _poll_job = 0;
     int _step_job = 0;

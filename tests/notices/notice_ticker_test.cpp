@@ -6,11 +6,13 @@
 
 #include <QBoxLayout>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QLabel>
+#include <QTcpServer>
 #include <QTest>
 
 #include <atomic>
-#include <condition_variable>
+#include <mutex>
 
 using namespace lc::notices;
 
@@ -72,7 +74,8 @@ public:
     int last = 0;
 };
 
-// Lets a test hold the worker inside ping.
+// Lets a test hold the worker inside ping. The worker waits in an event loop, as the real client
+// does on a request that hangs, so ending the worker's thread ends the wait too.
 class Gate
 {
 public:
@@ -81,18 +84,37 @@ public:
     {
         const std::lock_guard lock(_mutex);
         _open = true;
-        _changed.notify_all();
+        if (_waiting) {
+            QMetaObject::invokeMethod(_waiting, &QEventLoop::quit, Qt::QueuedConnection);
+        }
     }
     void pass()
     {
-        std::unique_lock lock(_mutex);
-        _changed.wait(lock, [this] { return _open; });
+        QEventLoop loop;
+        {
+            const std::lock_guard lock(_mutex);
+            if (_open) {
+                return;
+            }
+            _waiting = &loop;
+        }
+        loop.exec();
+        const std::lock_guard lock(_mutex);
+        _waiting = nullptr;
+        _cut_short = !_open;
+    }
+    // Whether the last wait ended with the gate still closed.
+    bool cut_short()
+    {
+        const std::lock_guard lock(_mutex);
+        return _cut_short;
     }
 
 private:
     std::mutex _mutex;
-    std::condition_variable _changed;
+    QEventLoop *_waiting = nullptr;
     bool _open = true;
+    bool _cut_short = false;
 };
 
 // Thrown where a source throws something that is no std::exception.
@@ -270,7 +292,8 @@ private slots:
     void resize_whileScrolling_stepsAtOnceAndRestartsInterval();
     void hiddenLabel_setsTextUnscrolledUntilShown();
     void ownersRow_longNoticeNeitherWidensRowNorPushesStatusText();
-    void destroyedDuringHangingFetch_workerFinishesIntoSharedStorage();
+    void destroyedDuringHangingFetch_endsWorkerFirst();
+    void destroyedDuringHangingRequest_endsWorkerFirst();
     void oneShotTimers_cancelledCallNeverRuns();
     void realClientAndServer_showsNoticesInLevelColour();
     void realClientFailure_oneLineWhyWithoutKey_data();
@@ -654,7 +677,7 @@ void NoticeTickerTest::ownersRow_longNoticeNeitherWidensRowNorPushesStatusText()
     QVERIFY(ticker->width() > 300);
 }
 
-void NoticeTickerTest::destroyedDuringHangingFetch_workerFinishesIntoSharedStorage()
+void NoticeTickerTest::destroyedDuringHangingFetch_endsWorkerFirst()
 {
     auto rig = std::make_unique<Rig>();
     const std::shared_ptr<Gate> gate = rig->source->gate;
@@ -663,9 +686,24 @@ void NoticeTickerTest::destroyedDuringHangingFetch_workerFinishesIntoSharedStora
     rig->timers->fire(NoticeTicker::START_MS);
     QTRY_COMPARE(source.lock()->pings.load(), 1);
     rig.reset();
-    QVERIFY(!source.expired()); // the worker still holds it
-    gate->open();
-    QTRY_VERIFY_WITH_TIMEOUT(source.expired(), 5000);
+    QVERIFY(gate->cut_short());
+    QVERIFY(source.expired()); // the worker, which held it, has ended
+}
+
+void NoticeTickerTest::destroyedDuringHangingRequest_endsWorkerFirst()
+{
+    const TempUserDirs dirs;
+    QTcpServer silent; // accepts the connection and never answers
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const QByteArray config = R"({"timeout": 600, "base_url": "http://127.0.0.1:)" +
+                              QByteArray::number(silent.serverPort()) + "\"}";
+    auto rig = std::make_unique<Rig>(config, Rig::Client::Real);
+    const BridgeLogCapture log;
+    rig->timers->fire(NoticeTicker::START_MS);
+    QTRY_VERIFY(silent.hasPendingConnections());
+    rig.reset(); // would wait for the 600 s time-out if the request were not cut short
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY2(log.lines().first().contains(QStringLiteral("cancelled")), qPrintable(log.lines().first()));
 }
 
 void NoticeTickerTest::oneShotTimers_cancelledCallNeverRuns()
