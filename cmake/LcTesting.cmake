@@ -9,6 +9,28 @@ function(lc_add_test)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
-    set(env "QT_QPA_PLATFORM=offscreen;LC_BIN_DIR=${PROJECT_BINARY_DIR}/bin")
+    set(env "QT_QPA_PLATFORM=offscreen;LC_BIN_DIR=${PROJECT_BINARY_DIR}/bin" ${LC_WINE_TEST_ENVIRONMENT})
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()
+
+# Windows tests built here run under Wine (the toolchain's emulator), which hands a program no QT_*
+# variable of ours (WINEQT_X arrives as QT_X), sends Qt's messages and the test results to the
+# debugger unless told otherwise, and finds DLLs only on its own path.
+set(LC_WINE_TEST_ENVIRONMENT)
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+    # Beside Qt6Core.dll lie Qt's other DLLs and the compiler's runtime; nothing else is shared (our
+    # libraries are static, and the serial module sits beside the program that loads it).
+    get_target_property(lc_qt_core Qt6::Core IMPORTED_LOCATION_RELEASE)
+    get_filename_component(lc_qt_bin "${lc_qt_core}" DIRECTORY)
+    string(REPLACE "/" "\\" lc_wine_path "Z:${lc_qt_bin}")
+    # The offscreen platform of Qt for Windows reads fonts from one folder: the one of the CJK face
+    # the window's texts need.
+    execute_process(COMMAND fc-match -f "%{file}" "Noto Sans CJK SC" OUTPUT_VARIABLE lc_font ERROR_QUIET)
+    get_filename_component(lc_font_dir "${lc_font}" DIRECTORY)
+    string(REPLACE "/" "\\" lc_font_dir "Z:${lc_font_dir}")
+    set(LC_WINE_TEST_ENVIRONMENT
+        "WINEPATH=${lc_wine_path}"
+        "WINEQT_QPA_PLATFORM=offscreen"
+        "WINEQT_QPA_FONTDIR=${lc_font_dir}"
+        "WINEQT_FORCE_STDERR_LOGGING=1")
+endif()
