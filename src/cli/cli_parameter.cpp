@@ -1,8 +1,7 @@
 #include "cli/cli_parameter.h"
 
 #include "cli/cli_texts.h"
-
-#include <QRegularExpression>
+#include "link/parameter_set.h"
 
 namespace lc::cli {
 
@@ -10,12 +9,15 @@ const QList<CliParameter> &cli_parameters()
 {
     static const QList<CliParameter> table = [] {
         QList<CliParameter> parameters;
-        for (const link::ParameterField &field : link::parameter_fields())
-            parameters.append({field.key, field.func, field.func != u'F', &field});
-        parameters.append({QStringLiteral("current"), u'Q'});
-        parameters.append({QStringLiteral("level"), u'J'});
-        parameters.append({QStringLiteral("output"), u'N'});
-        parameters.append({QStringLiteral("channels"), u'Z', false});
+        const auto add = [&parameters](const link::FunctionRow &row) {
+            parameters.append({row.name(), row.func(), row.per_channel(), link::function_row(row.func())});
+        };
+        for (const link::FunctionRow &row : link::parameter_fields())
+            add(row);
+        for (const link::FunctionRow &row : link::function_table()) {
+            if (row.key && !row.in_file)
+                add(row);
+        }
         return parameters;
     }();
     return table;
@@ -30,29 +32,19 @@ const CliParameter *cli_parameter_named(const QString &name)
     return nullptr;
 }
 
-TypedValue typed_value(const link::ParameterField &field, const QString &text)
+TypedValue typed_value(const link::FunctionRow &row, const QString &text)
 {
-    switch (field.kind) {
-    case link::FieldKind::Number: {
-        // Digits only: "+5", " 5", "5\n" and "0x10" are refused rather than guessed at.
-        static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+")));
-        bool ok = false;
-        const qint64 number = text.toLongLong(&ok);
-        if (!digits.match(text).hasMatch())
-            return {std::nullopt, texts::NOT_A_NUMBER.arg(text)};
-        if (!ok || number > field.max)
-            return {std::nullopt, texts::OUT_OF_RANGE.arg(text).arg(field.max)};
-        return {number, {}};
-    }
-    case link::FieldKind::Named: {
-        const qsizetype index = field.names.indexOf(text);
-        if (index < 0)
-            return {std::nullopt, texts::NOT_A_NAME.arg(text, field.names.join(QStringLiteral("、")))};
-        return {index, {}};
-    }
-    case link::FieldKind::Flag:
-        if (text == u"true" || text == u"false")
-            return {text == u"true" ? 1 : 0, {}};
+    const link::SpelledValue spelled = link::value_of_text(row, text);
+    switch (spelled.fault) {
+    case link::ValueFault::None:
+        return {spelled.value, {}};
+    case link::ValueFault::NotNumber:
+        return {std::nullopt, texts::NOT_A_NUMBER.arg(text)};
+    case link::ValueFault::OutOfRange:
+        return {std::nullopt, texts::OUT_OF_RANGE.arg(text).arg(row.max)};
+    case link::ValueFault::UnknownName:
+        return {std::nullopt, texts::NOT_A_NAME.arg(text, row.value_names().join(QStringLiteral("、")))};
+    case link::ValueFault::NotFlag:
         return {std::nullopt, texts::NOT_A_FLAG.arg(text)};
     }
     return {};
@@ -60,7 +52,7 @@ TypedValue typed_value(const link::ParameterField &field, const QString &text)
 
 QString reported_text(const CliParameter &parameter, qint64 value)
 {
-    return parameter.field ? link::parameter_value_text(*parameter.field, value) : QString::number(value);
+    return link::value_text(*parameter.row, value);
 }
 
 } // namespace lc::cli

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/parameter_set.h"
+#include "link/function_table.h"
 
 #include <QList>
 #include <QString>
@@ -9,29 +9,31 @@
 
 namespace lc::cli {
 
-// A name `get` and `set` accept: every field of a parameter file, spelled as the file spells it,
-// plus the readings that are no settings (current, level, output, channels), which `get` reads only.
+// A name `get` and `set` accept: every function with a parameter name, spelled as the parameter file
+// spells it. The ones a file carries are settings; the others (current, level, output, channels) are
+// readings, which `get` reads only.
 struct CliParameter
 {
     QString name;
     QChar func;
     bool per_channel = true;
-    const link::ParameterField *field = nullptr; // null for a reading
+    const link::FunctionRow *row = nullptr;
 
-    bool writable() const { return field != nullptr; }
+    bool writable() const { return row->in_file; }
 };
 
+// The settings in the parameter file's order, then the readings.
 const QList<CliParameter> &cli_parameters();
 const CliParameter *cli_parameter_named(const QString &name);
 
 // A value typed on the command line, as the file spells it ("strobe", "off", "true", "128"), as the
-// number the controller state keeps; or why it is no value of the field.
+// number the controller state keeps; or why it is no value of the parameter.
 struct TypedValue
 {
     std::optional<qint64> value;
     QString problem;
 };
-TypedValue typed_value(const link::ParameterField &field, const QString &text);
+TypedValue typed_value(const link::FunctionRow &row, const QString &text);
 
 // A value the controller reported, in the state's terms, for printing: the file's spelling where the
 // parameter has one, the number otherwise.

@@ -208,7 +208,7 @@ private:
             return _args.size() == 1 ? QString() : texts::WRONG_ARGUMENTS.arg(QStringLiteral("get all"));
         if (const QString error = read_parameter(1, _args.size()); !error.isEmpty())
             return error;
-        if (_invocation.factor && _invocation.parameter->func != u'Q')
+        if (_invocation.factor && _invocation.parameter->func != link::funcs::CURRENT)
             return texts::FACTOR_FOR_CURRENT;
         return {};
     }
@@ -225,7 +225,7 @@ private:
                                           : texts::NO_CHANNELS.arg(parameter->name);
         if (const QString error = read_parameter(1, _args.size() - 1); !error.isEmpty())
             return error;
-        const TypedValue typed = typed_value(*parameter->field, _args.constLast());
+        const TypedValue typed = typed_value(*parameter->row, _args.constLast());
         if (!typed.value)
             return typed.problem;
         _invocation.value = *typed.value;

@@ -22,24 +22,24 @@ std::optional<qint64> reported(const link::ControllerState &state, const CliPara
     if (parameter.per_channel)
         return state.channel_value(parameter.func, channel);
     const std::optional<qint64> value = state.global_value(parameter.func);
-    if (value && parameter.func == u'F')
+    if (value && parameter.func == link::funcs::FAN)
         return *value != 0;
     return value;
 }
 
 Json json_value(const CliParameter &parameter, qint64 value)
 {
-    if (!parameter.field || parameter.field->kind == link::FieldKind::Number)
+    const link::FunctionRow &row = *parameter.row;
+    if (row.kind == link::ValueKind::Number || !link::fits(row, value))
         return value;
-    if (parameter.field->kind == link::FieldKind::Flag)
-        return value == 0 || value == 1 ? Json(value == 1) : Json(value);
-    const std::optional<QString> name = link::name_for(parameter.field->names, value);
-    return name ? Json(name->toStdString()) : Json(value);
+    if (row.kind == link::ValueKind::Flag)
+        return value == 1;
+    return link::value_text(row, value).toStdString();
 }
 
 bool is_current(const CliParameter &parameter)
 {
-    return parameter.func == u'Q';
+    return parameter.func == link::funcs::CURRENT;
 }
 
 std::optional<double> milliamps(qint64 mv, std::optional<double> factor)
@@ -280,7 +280,7 @@ void CommandRunner::get_all()
         return;
     read_everything([this](const link::ReadReport &) {
         const link::ControllerState &state = _link.state();
-        const qint64 count = state.global_value(u'Z').value_or(0);
+        const qint64 count = state.global_value(link::funcs::CHANNEL_COUNT).value_or(0);
         QStringList lines{QStringLiteral("channels %1").arg(count)};
         Json object = {{"parameter", "all"}, {"channel_count", count}};
         const CliParameter &fan = *cli_parameter_named(QStringLiteral("fan"));
@@ -314,7 +314,7 @@ void CommandRunner::set()
     if (!open_port())
         return;
     const CliParameter &parameter = *_invocation.parameter;
-    const QString field = link::parameter_wire_field(parameter.func, _invocation.value);
+    const QString field = link::wire_field(*parameter.row, _invocation.value);
     QString groups;
     for (const QChar letter : _invocation.channels)
         groups += letter + field;
@@ -417,8 +417,8 @@ void CommandRunner::apply()
     if (!open_port())
         return;
     read_everything([this, file = *parsed.file](const link::ReadReport &) {
-        const QList<link::Problem> problems =
-            link::problems_against_controller(file.set, file.channel_count, _link.state().global_value(u'Z'));
+        const QList<link::Problem> problems = link::problems_against_controller(
+            file.set, file.channel_count, _link.state().global_value(link::funcs::CHANNEL_COUNT));
         if (!problems.isEmpty())
             return refuse_file(problems);
         _transfer.write(file.set, _invocation.save);
@@ -506,11 +506,11 @@ void CommandRunner::probe()
 {
     if (!open_port())
         return;
-    const QString frame = link::frame_global_read(u'Z');
+    const QString frame = link::frame_global_read(link::funcs::CHANNEL_COUNT);
     _exchange.run(frame, [this, frame](const link::FrameExchange::Result &result) {
         if (result.outcome != link::FrameExchange::Outcome::Answered)
             return finish(failed_exchange(frame, result));
-        const qint64 count = _link.state().global_value(u'Z').value_or(0);
+        const qint64 count = _link.state().global_value(link::funcs::CHANNEL_COUNT).value_or(0);
         _out.result({QString::number(count)},
                     {{"port", _invocation.port.toStdString()}, {"channels", count}});
         finish(ExitStatus::Ok);
@@ -530,17 +530,18 @@ void CommandRunner::probe_next(QStringList ports, bool any_answered)
         _out.error(texts::CANNOT_OPEN.arg(port, opened.error));
         return probe_next(std::move(ports), any_answered);
     }
-    _exchange.run(link::frame_global_read(u'Z'), [this, port, ports = std::move(ports),
-                                                  any_answered](const link::FrameExchange::Result &result) {
-        const bool answered = result.outcome == link::FrameExchange::Outcome::Answered;
-        if (answered) {
-            const qint64 count = _link.state().global_value(u'Z').value_or(0);
-            _out.result({QStringLiteral("%1 %2").arg(port).arg(count)},
-                        {{"port", port.toStdString()}, {"channels", count}});
-        }
-        _link.disconnect();
-        probe_next(ports, any_answered || answered);
-    });
+    _exchange.run(
+        link::frame_global_read(link::funcs::CHANNEL_COUNT),
+        [this, port, ports = std::move(ports), any_answered](const link::FrameExchange::Result &result) {
+            const bool answered = result.outcome == link::FrameExchange::Outcome::Answered;
+            if (answered) {
+                const qint64 count = _link.state().global_value(link::funcs::CHANNEL_COUNT).value_or(0);
+                _out.result({QStringLiteral("%1 %2").arg(port).arg(count)},
+                            {{"port", port.toStdString()}, {"channels", count}});
+            }
+            _link.disconnect();
+            probe_next(ports, any_answered || answered);
+        });
 }
 
 bool CommandRunner::open_port()

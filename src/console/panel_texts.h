@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/link_texts.h"
+
 #include <QString>
 
 // Texts of the channel panels, the advanced notebook and the current monitor.
@@ -10,9 +12,9 @@ inline const QString CHANNEL_NAME = QStringLiteral("CH%1 ");
 
 // Channel panel
 inline const QString CHANNEL_TITLE = QStringLiteral("通道 %1 (%2)");
-inline const QString BRIGHTNESS_NAME = QStringLiteral("亮度");
+inline const QString &BRIGHTNESS_NAME = link::texts::BRIGHTNESS_NAME;
 inline const QString BRIGHTNESS_VALUE_NAME = QStringLiteral("亮度值");
-inline const QString MODE_NAME = QStringLiteral("模式");
+inline const QString &MODE_NAME = link::texts::MODE_NAME;
 inline const QString SWITCH_ON = QStringLiteral("开启");
 inline const QString BRIGHTNESS = QStringLiteral("亮度:");
 inline const QString SET_BRIGHTNESS = QStringLiteral("设置亮度");
@@ -28,18 +30,18 @@ inline const QString TAB_SYSTEM = QStringLiteral("系统管理");
 
 inline const QString ROW_LABEL = QStringLiteral("CH%1(%2)");
 inline const QString HEAD_CHANNEL = QStringLiteral("通道");
-inline const QString HEAD_DEBOUNCE = QStringLiteral("去抖(ms)");
-inline const QString HEAD_TRIGGER_DELAY = QStringLiteral("延时(ms)");
-inline const QString HEAD_LEVEL_INVERT = QStringLiteral("电平反转");
-inline const QString HEAD_LEVEL = QStringLiteral("当前电平");
-inline const QString HEAD_OUTPUT_INVERT = QStringLiteral("输出反转");
-inline const QString HEAD_IO_SOURCE = QStringLiteral("信号源");
-inline const QString HEAD_OUTPUT = QStringLiteral("输出电平");
-inline const QString HEAD_DURATION = QStringLiteral("持续时间(us)");
-inline const QString HEAD_TIMER_DELAY = QStringLiteral("延迟时间(us)");
-inline const QString HEAD_COUNT = QStringLiteral("计数值");
-inline const QString HEAD_BURST_SOURCE = QStringLiteral("触发源");
-inline const QString HEAD_EDGE = QStringLiteral("触发边沿");
+inline const QString &HEAD_DEBOUNCE = link::texts::DEBOUNCE_NAME;
+inline const QString &HEAD_TRIGGER_DELAY = link::texts::TRIGGER_DELAY_NAME;
+inline const QString &HEAD_LEVEL_INVERT = link::texts::LEVEL_INVERT_NAME;
+inline const QString &HEAD_LEVEL = link::texts::LEVEL_NAME;
+inline const QString &HEAD_OUTPUT_INVERT = link::texts::OUTPUT_INVERT_NAME;
+inline const QString &HEAD_IO_SOURCE = link::texts::IO_SOURCE_NAME;
+inline const QString &HEAD_OUTPUT = link::texts::OUTPUT_NAME;
+inline const QString &HEAD_DURATION = link::texts::DURATION_NAME;
+inline const QString &HEAD_TIMER_DELAY = link::texts::TIMER_DELAY_NAME;
+inline const QString &HEAD_COUNT = link::texts::BURST_COUNT_NAME;
+inline const QString &HEAD_BURST_SOURCE = link::texts::BURST_SOURCE_NAME;
+inline const QString &HEAD_EDGE = link::texts::EDGE_NAME;
 inline const QString HEAD_ACTIONS = QStringLiteral("操作");
 
 inline const QString APPLY = QStringLiteral("设置");
@@ -49,7 +51,7 @@ inline const QString READ_ALL_TRIGGER = QStringLiteral("读取全部触发参数
 inline const QString READ_ALL_LEVELS = QStringLiteral("读取全部电平");
 inline const QString NOT_READ_VALUE = QStringLiteral("-");
 
-inline const QString FAN = QStringLiteral("散热风扇");
+inline const QString &FAN = link::texts::FAN_NAME;
 inline const QString FAN_ON = QStringLiteral("开");
 inline const QString FAN_OFF = QStringLiteral("关");
 inline const QString FAN_READ = QStringLiteral("读取状态");

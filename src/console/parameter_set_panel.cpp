@@ -36,35 +36,17 @@ enum Column { CHANNEL_COLUMN, PARAMETER_COLUMN, CONTROLLER_COLUMN, FILE_COLUMN, 
 // parameters the operator knows rather than of frames.
 QString function_name(QChar func)
 {
-    static const QHash<QChar, QString> names = {
-        {u'L', txt::BRIGHTNESS_NAME},
-        {u'W', texts::SWITCH_ROW},
-        {u'T', txt::MODE_NAME},
-        {u'G', txt::HEAD_DEBOUNCE},
-        {u'H', txt::HEAD_TRIGGER_DELAY},
-        {u'I', txt::HEAD_LEVEL_INVERT},
-        {u'J', txt::HEAD_LEVEL},
-        {u'K', txt::HEAD_OUTPUT_INVERT},
-        {u'M', txt::HEAD_IO_SOURCE},
-        {u'N', txt::HEAD_OUTPUT},
-        {u'O', txt::HEAD_DURATION},
-        {u'P', txt::HEAD_TIMER_DELAY},
-        {u'R', txt::HEAD_COUNT},
-        {u'V', txt::HEAD_BURST_SOURCE},
-        {u'Y', txt::HEAD_EDGE},
-        {u'F', txt::FAN},
-        {u'Z', texts::CHANNEL_COUNT_NAME},
-    };
-    return names.value(func);
+    const link::FunctionRow *row = link::function_row(func);
+    return row && row->operator_name ? *row->operator_name : QString();
 }
 
 // The file's member name beside the name the notebook gives the parameter.
 QString parameter_label(const QString &key)
 {
-    const std::vector<link::ParameterField> &fields = link::parameter_fields();
+    const std::vector<link::FunctionRow> &fields = link::parameter_fields();
     const auto field = std::find_if(fields.cbegin(), fields.cend(),
-                                    [&key](const link::ParameterField &f) { return f.key == key; });
-    const QString name = field == fields.cend() ? QString() : function_name(field->func);
+                                    [&key](const link::FunctionRow &f) { return f.name() == key; });
+    const QString name = field == fields.cend() ? QString() : function_name(field->func());
     return name + QStringLiteral(" (") + key + QLatin1Char(')');
 }
 
@@ -188,11 +170,11 @@ void ParameterSetPanel::_size_columns()
     for (int channel = 0; channel < link::CHANNEL_COUNT; ++channel)
         channels.append(channel_text(channel));
     QStringList values{link::texts::NOT_READ};
-    for (const link::ParameterField &field : link::parameter_fields()) {
-        if (field.kind == link::FieldKind::Number)
-            values.append(link::parameter_value_text(field, field.max));
-        for (qsizetype value = 0; value < std::max<qsizetype>(field.names.size(), 2); ++value)
-            values.append(link::parameter_value_text(field, value));
+    for (const link::FunctionRow &field : link::parameter_fields()) {
+        if (field.kind == link::ValueKind::Number)
+            values.append(link::value_text(field, field.max));
+        for (qsizetype value = 0; value < std::max<qsizetype>(field.value_names().size(), 2); ++value)
+            values.append(link::value_text(field, value));
     }
     const QStringList results{texts::ROW_SAME, texts::ROW_DIFFERS, texts::ROW_VERIFIED, texts::ROW_MISMATCH};
     QHeaderView *header = _table->horizontalHeader();
@@ -282,7 +264,8 @@ void ParameterSetPanel::_load()
         return;
     link::ParseResult result = link::load_parameter_set(path);
     // A controller whose channel count is not known yet is checked again before writing.
-    if (const std::optional<qint64> count = _state.global_value(u'Z'); result.file && count)
+    if (const std::optional<qint64> count = _state.global_value(link::funcs::CHANNEL_COUNT);
+        result.file && count)
         result.problems +=
             link::problems_against_controller(result.file->set, result.file->channel_count, count);
     if (!result.problems.isEmpty()) {
@@ -307,8 +290,8 @@ void ParameterSetPanel::_write()
     }
     if (!_check_connected())
         return;
-    const QList<link::Problem> problems =
-        link::problems_against_controller(_file->set, _file->channel_count, _state.global_value(u'Z'));
+    const QList<link::Problem> problems = link::problems_against_controller(
+        _file->set, _file->channel_count, _state.global_value(link::funcs::CHANNEL_COUNT));
     if (!problems.isEmpty()) {
         _dialogs.warning(this, texts::WRITE_PARAMETERS,
                          texts::FILE_REFUSED + QLatin1Char('\n') + problem_lines(problems));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/link_texts.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -84,8 +86,8 @@ inline const QStringList COMPARISON_HEADERS = {QStringLiteral("通道"), QString
                                                QStringLiteral("控制器"), QStringLiteral("文件"),
                                                QStringLiteral("结果")};
 inline const QString FAN_ROW = QStringLiteral("风扇");
-inline const QString SWITCH_ROW = QStringLiteral("开关");
-inline const QString CHANNEL_COUNT_NAME = QStringLiteral("通道数量");
+inline const QString &SWITCH_ROW = link::texts::SWITCH_NAME;
+inline const QString &CHANNEL_COUNT_NAME = link::texts::CHANNEL_COUNT_NAME;
 inline const QString ROW_SAME = QStringLiteral("相同");
 inline const QString ROW_DIFFERS = QStringLiteral("不同");
 inline const QString ROW_VERIFIED = QStringLiteral("已核对");

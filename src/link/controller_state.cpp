@@ -15,10 +15,15 @@ qsizetype channel_row(QChar func, int channel)
 
 } // namespace
 
-const QString ControllerState::CHANNEL_FUNCS = QStringLiteral("LWTGHIJKMNOPRVYQ");
-const QString ControllerState::GLOBAL_FUNCS = QStringLiteral("TFZ");
+const QString ControllerState::CHANNEL_FUNCS =
+    codes_where([](const FunctionRow &row) { return row.kept() && row.per_channel(); });
+const QString ControllerState::GLOBAL_FUNCS =
+    codes_where([](const FunctionRow &row) { return row.kept() && row.global(); });
 
-ControllerState::ControllerState(QObject *parent) : QObject(parent) {}
+ControllerState::ControllerState(QObject *parent)
+    : QObject(parent), _channels(CHANNEL_FUNCS.size()), _globals(GLOBAL_FUNCS.size())
+{
+}
 
 std::optional<qint64> ControllerState::channel_value(QChar func, int channel) const
 {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace lc::link {
 
@@ -32,10 +33,10 @@ class ControllerState : public QObject
     Q_OBJECT
 
 public:
-    // Per-channel functions: brightness, switch, mode, trigger, IO, timing, burst, current.
-    static const QString CHANNEL_FUNCS; // "LWTGHIJKMNOPRVYQ"
-    // Whole-controller values: the mode of all channels, the fan, the channel count.
-    static const QString GLOBAL_FUNCS; // "TFZ"
+    // The functions whose replies the state keeps, per channel and for the whole controller, from
+    // the function table.
+    static const QString CHANNEL_FUNCS;
+    static const QString GLOBAL_FUNCS;
 
     explicit ControllerState(QObject *parent = nullptr);
 
@@ -68,11 +69,8 @@ private:
     // Stores and reports one value; false for a function or channel the state does not keep.
     bool store_channel(QChar func, int channel, qint64 value);
 
-    static constexpr int CHANNEL_FUNC_COUNT = 16;
-    static constexpr int GLOBAL_FUNC_COUNT = 3;
-
-    std::array<std::array<std::optional<qint64>, CHANNEL_COUNT>, CHANNEL_FUNC_COUNT> _channels;
-    std::array<std::optional<qint64>, GLOBAL_FUNC_COUNT> _globals;
+    std::vector<std::array<std::optional<qint64>, CHANNEL_COUNT>> _channels;
+    std::vector<std::optional<qint64>> _globals;
 };
 
 } // namespace lc::link

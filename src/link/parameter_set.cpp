@@ -51,75 +51,25 @@ const QString NO_SUCH_CHANNEL = QStringLiteral("控制器没有此通道");
 const QString CHANNEL_COUNT_KEY = QStringLiteral("channel_count");
 const QString CHANNELS_KEY = QStringLiteral("channels");
 
-using Kind = FieldKind;
-using Field = ParameterField;
-
-// Built on first use: IO_SRC_NAMES and BURST_SRC_NAMES live in another translation unit.
-const std::vector<Field> &fields()
-{
-    static const std::vector<Field> table = {
-        {u'L', QStringLiteral("brightness"), Kind::Number, 255},
-        {u'W', QStringLiteral("switch"), Kind::Named, 0, {QStringLiteral("on"), QStringLiteral("off")}},
-        {u'T',
-         QStringLiteral("mode"),
-         Kind::Named,
-         0,
-         {QStringLiteral("steady"), QStringLiteral("trigger"), QStringLiteral("strobe")}},
-        {u'G', QStringLiteral("debounce_ms"), Kind::Number, 9999},
-        {u'H', QStringLiteral("delay_ms"), Kind::Number, 9999},
-        {u'I', QStringLiteral("trigger_invert"), Kind::Flag},
-        {u'K', QStringLiteral("output_invert"), Kind::Flag},
-        {u'M', QStringLiteral("source"), Kind::Named, 0, IO_SRC_NAMES},
-        {u'O', QStringLiteral("on_time_us"), Kind::Number, 99999999},
-        {u'P', QStringLiteral("off_time_us"), Kind::Number, 99999999},
-        {u'R', QStringLiteral("burst_count"), Kind::Number, 9999},
-        {u'V', QStringLiteral("burst_source"), Kind::Named, 0, BURST_SRC_NAMES},
-        {u'Y', QStringLiteral("edge"), Kind::Named, 0, {QStringLiteral("rising"), QStringLiteral("falling")}},
-        {u'F', QStringLiteral("fan"), Kind::Named, 0, {QStringLiteral("off"), QStringLiteral("on")}},
-    };
-    return table;
-}
-
-const Field &field_of(QChar func)
-{
-    for (const Field &field : fields()) {
-        if (field.func == func)
-            return field;
-    }
-    Q_UNREACHABLE();
-}
+using Field = FunctionRow;
 
 const Field *channel_field_named(const QString &key)
 {
-    for (const Field &field : fields()) {
-        if (field.key == key && PARAMETER_FUNCS.contains(field.func))
+    for (const Field &field : parameter_fields()) {
+        if (field.per_channel() && field.name() == key)
             return &field;
     }
     return nullptr;
 }
 
-// A value the file can spell and the wire can carry.
-bool fits(const Field &field, qint64 value)
-{
-    switch (field.kind) {
-    case Kind::Number:
-        return value >= 0 && value <= field.max;
-    case Kind::Named:
-        return name_for(field.names, value).has_value();
-    case Kind::Flag:
-        return value == 0 || value == 1;
-    }
-    return false;
-}
-
 Json json_value(const Field &field, qint64 value)
 {
     switch (field.kind) {
-    case Kind::Number:
+    case ValueKind::Number:
         return value;
-    case Kind::Named:
-        return field.names.at(value).toStdString();
-    case Kind::Flag:
+    case ValueKind::Named:
+        return value_text(field, value).toStdString();
+    case ValueKind::Flag:
         return value == 1;
     }
     return nullptr;
@@ -128,7 +78,7 @@ Json json_value(const Field &field, qint64 value)
 // The fan counts as on for any non-zero report, so a file compares with the state in its own terms.
 std::optional<qint64> reported(const ControllerState &state, QChar func, int channel)
 {
-    if (func != u'F')
+    if (func != funcs::FAN)
         return state.channel_value(func, channel);
     const std::optional<qint64> fan = state.global_value(func);
     return fan ? std::optional<qint64>(*fan != 0) : std::nullopt;
@@ -186,36 +136,40 @@ public:
 
     std::optional<qint64> read_field(const Field &field, const Json &value, const QString &path)
     {
+        SpelledValue spelled;
         switch (field.kind) {
-        case Kind::Number: {
+        case ValueKind::Number: {
             const std::optional<qint64> number = json_whole(value);
-            if (!number)
+            if (!number) {
                 refuse(path, NOT_INTEGER);
-            else if (!fits(field, *number))
-                refuse(path, OUT_OF_RANGE.arg(field.max));
-            else
-                return number;
-            return std::nullopt;
+                return std::nullopt;
+            }
+            spelled = value_of_number(field, *number);
+            break;
         }
-        case Kind::Named: {
+        case ValueKind::Named:
             if (!value.is_string()) {
                 refuse(path, NOT_TEXT);
                 return std::nullopt;
             }
-            const QString name = json_text(value.get_ref<const std::string &>());
-            const qsizetype index = field.names.indexOf(name);
-            if (index < 0) {
-                refuse(path, UNKNOWN_VALUE.arg(name));
-                return std::nullopt;
-            }
-            return index;
-        }
-        case Kind::Flag:
+            spelled = value_of_name(field, json_text(value.get_ref<const std::string &>()));
+            break;
+        case ValueKind::Flag:
             if (!value.is_boolean()) {
                 refuse(path, NOT_BOOLEAN);
                 return std::nullopt;
             }
             return value.get<bool>() ? 1 : 0;
+        }
+        switch (spelled.fault) {
+        case ValueFault::None:
+            return spelled.value;
+        case ValueFault::UnknownName:
+            refuse(path, UNKNOWN_VALUE.arg(json_text(value.get_ref<const std::string &>())));
+            break;
+        default:
+            refuse(path, OUT_OF_RANGE.arg(field.max));
+            break;
         }
         return std::nullopt;
     }
@@ -252,7 +206,7 @@ public:
                     continue;
                 }
                 if (const auto number = read_field(*field, member, member_path(path, key)))
-                    set.channels[channel][field->func] = *number;
+                    set.channels[channel][field->func()] = *number;
             }
         }
     }
@@ -281,8 +235,8 @@ public:
                 file.saved_at = text.value_or(QString());
             } else if (key == u"note") {
                 file.note = read_text(value, key).value_or(QString());
-            } else if (key == u"fan") {
-                if (const auto fan = read_field(field_of(u'F'), value, key))
+            } else if (key == function_of(funcs::FAN).name()) {
+                if (const auto fan = read_field(function_of(funcs::FAN), value, key))
                     file.set.fan = *fan != 0;
             } else if (key == CHANNELS_KEY) {
                 read_channels(value, file.set);
@@ -378,41 +332,37 @@ QString differing_groups(const ParameterSet &file, const ControllerState &state,
         if (found == file.channels[channel].cend() || (only && *found != *only))
             continue;
         if (reported(state, func, channel) != *found)
-            groups += channel_letter(channel) + parameter_wire_field(func, *found);
+            groups += channel_letter(channel) + wire_field(function_of(func), *found);
     }
     return groups;
 }
 
 } // namespace
 
-const std::vector<ParameterField> &parameter_fields()
+const std::vector<FunctionRow> &parameter_fields()
 {
-    return fields();
-}
-
-QString parameter_value_text(const ParameterField &field, qint64 value)
-{
-    if (field.kind == Kind::Named)
-        return name_for(field.names, value).value_or(QString::number(value));
-    if (field.kind == Kind::Flag && fits(field, value))
-        return value == 1 ? QStringLiteral("true") : QStringLiteral("false");
-    return QString::number(value);
-}
-
-QString parameter_wire_field(QChar func, qint64 value)
-{
-    return WIDE_FUNCS.contains(func) ? timer_field(value) : value_field(value);
+    static const std::vector<FunctionRow> fields = [] {
+        std::vector<FunctionRow> in_file;
+        for (const bool per_channel : {true, false}) {
+            for (const FunctionRow &row : function_table()) {
+                if (row.in_file && row.per_channel() == per_channel)
+                    in_file.push_back(row);
+            }
+        }
+        return in_file;
+    }();
+    return fields;
 }
 
 ParameterSet from_state(const ControllerState &state)
 {
     ParameterSet set;
-    if (const std::optional<qint64> fan = reported(state, u'F', 0))
+    if (const std::optional<qint64> fan = reported(state, funcs::FAN, 0))
         set.fan = *fan != 0;
     for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
         for (const QChar func : PARAMETER_FUNCS) {
             const std::optional<qint64> value = state.channel_value(func, channel);
-            if (value && fits(field_of(func), *value))
+            if (value && fits(function_of(func), *value))
                 set.channels[channel][func] = *value;
         }
     }
@@ -421,7 +371,7 @@ ParameterSet from_state(const ControllerState &state)
 
 qint64 file_channel_count(const ControllerState &state)
 {
-    return state.global_value(u'Z').value_or(CHANNEL_COUNT);
+    return state.global_value(funcs::CHANNEL_COUNT).value_or(CHANNEL_COUNT);
 }
 
 QByteArray to_json(const ParameterSet &set, qint64 channel_count, const QString &note,
@@ -434,18 +384,18 @@ QByteArray to_json(const ParameterSet &set, qint64 channel_count, const QString 
     root["saved_at"] = iso_time_with_offset(saved_at).toStdString();
     root["note"] = note.toStdString();
     if (set.fan)
-        root["fan"] = json_value(field_of(u'F'), *set.fan);
+        root[function_of(funcs::FAN).key] = json_value(function_of(funcs::FAN), *set.fan);
     Json channels = Json::object();
     // A channel the controller lacks would make the file one that same controller refuses.
     const int written = int(std::clamp<qint64>(channel_count, 0, CHANNEL_COUNT));
     for (int channel = 0; channel < written; ++channel) {
         Json values = Json::object();
         for (const QChar func : PARAMETER_FUNCS) {
-            const Field &field = field_of(func);
+            const Field &field = function_of(func);
             const auto found = set.channels[channel].constFind(func);
             // A value the file cannot carry would make a file that no one can load.
             if (found != set.channels[channel].cend() && fits(field, *found))
-                values[field.key.toStdString()] = json_value(field, *found);
+                values[field.key] = json_value(field, *found);
         }
         channels[QString(channel_letter(channel)).toStdString()] = std::move(values);
     }
@@ -520,14 +470,14 @@ QList<Problem> problems_against_controller(const ParameterSet &set, qint64 file_
 QList<Difference> compare(const ParameterSet &file, const ControllerState &state)
 {
     const auto row = [&state](std::optional<int> channel, QChar func, qint64 file_value) {
-        const Field &field = field_of(func);
+        const Field &field = function_of(func);
         const std::optional<qint64> now = reported(state, func, channel.value_or(0));
-        return Difference{channel, field.key, now ? parameter_value_text(field, *now) : texts::NOT_READ,
-                          parameter_value_text(field, file_value), now != file_value};
+        return Difference{channel, field.name(), now ? value_text(field, *now) : texts::NOT_READ,
+                          value_text(field, file_value), now != file_value};
     };
     QList<Difference> rows;
     if (file.fan)
-        rows.append(row(std::nullopt, u'F', *file.fan));
+        rows.append(row(std::nullopt, funcs::FAN, *file.fan));
     for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
         for (const QChar func : PARAMETER_FUNCS) {
             const auto found = file.channels[channel].constFind(func);
@@ -540,6 +490,7 @@ QList<Difference> compare(const ParameterSet &file, const ControllerState &state
 
 QStringList write_frames(const ParameterSet &file, const ControllerState &state)
 {
+    // The value names of a switch: 0 is on, 1 is off.
     constexpr qint64 SWITCH_ON = 0;
     constexpr qint64 SWITCH_OFF = 1;
     QStringList frames;
@@ -548,14 +499,23 @@ QStringList write_frames(const ParameterSet &file, const ControllerState &state)
         if (!groups.isEmpty())
             frames.append(frame_groups_write(func, groups));
     };
-    add(u'W', SWITCH_OFF);
-    for (const QChar func : PARAMETER_FUNCS) {
-        if (func != u'W')
-            add(func, std::nullopt);
+    const std::vector<FunctionRow> &fields = parameter_fields();
+    const auto switches = [&fields](const auto &each) {
+        for (const FunctionRow &row : fields) {
+            if (row.write == WriteOrder::OffFirstOnLast)
+                each(row.func());
+        }
+    };
+    switches([&](QChar func) { add(func, SWITCH_OFF); });
+    for (const FunctionRow &row : function_table()) {
+        if (!row.in_file || row.write != WriteOrder::InOrder)
+            continue;
+        if (row.per_channel())
+            add(row.func(), std::nullopt);
+        else if (row.code == funcs::FAN && file.fan && reported(state, row.func(), 0) != qint64(*file.fan))
+            frames.append(frame_global_write(row.func(), wire_field(row, *file.fan)));
     }
-    if (file.fan && reported(state, u'F', 0) != qint64(*file.fan))
-        frames.append(frame_global_write(u'F', fan_value(*file.fan)));
-    add(u'W', SWITCH_ON);
+    switches([&](QChar func) { add(func, SWITCH_ON); });
     return frames;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/function_table.h"
 #include "link/protocol.h"
 
 #include <QByteArray>
@@ -19,28 +20,12 @@ class ControllerState;
 
 // Per-channel function codes a parameter file carries, in the order of the file's members. The read-only
 // values (J, N, Q, Z) are not settings and stay out.
-inline const QString PARAMETER_FUNCS = QStringLiteral("LWTGHIKMOPRVY");
+inline const QString PARAMETER_FUNCS =
+    codes_where([](const FunctionRow &row) { return row.in_file && row.per_channel(); });
 inline constexpr qint64 PARAMETER_FILE_MAX_BYTES = 1024 * 1024;
 
-enum class FieldKind { Number, Named, Flag };
-
-// How a function's value is spelled in the file: a number up to `max`, a name whose index is the
-// value (for W that matches the state's 0 = on, for F the wire's 0000 = off), or true/false.
-struct ParameterField
-{
-    QChar func;
-    QString key;
-    FieldKind kind;
-    qint64 max = 0;
-    QStringList names = {};
-};
-
-// Every field a file can hold: the per-channel ones in PARAMETER_FUNCS order, then the fan.
-const std::vector<ParameterField> &parameter_fields();
-// As the file writes a value ("strobe", "true", "128"); a number the field cannot name stays a number.
-QString parameter_value_text(const ParameterField &field, qint64 value);
-// The value field a write frame carries for a function's value (O and P limited, as always).
-QString parameter_wire_field(QChar func, qint64 value);
+// Every function a file can hold: the per-channel ones in PARAMETER_FUNCS order, then the fan.
+const std::vector<FunctionRow> &parameter_fields();
 
 // The settings a commissioning engineer copies from one controller to another. Values are the
 // controller's numbers as ControllerState keeps them (W: 0 on, 1 off), so they compare with the state

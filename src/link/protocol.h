@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/function_table.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,11 +16,11 @@ inline constexpr int CHANNEL_COUNT = 4;
 inline constexpr char16_t FIRST_CHANNEL = u'A';
 inline const QString ALL_CHANNELS = QStringLiteral("ABCD");
 
-// Function letters whose replies the tool parses; X, Z and U are deliberately absent.
-inline const QString BACKFILL_FUNCS = QStringLiteral("LWTGHIJKMNOPRVYFQ");
+// Function letters whose replies the tool parses as they come; X, Z and U are read apart or not at all.
+inline const QString BACKFILL_FUNCS =
+    codes_where([](const FunctionRow &row) { return row.reply == ReplyUse::Kept; });
 // Function letters whose value field takes 4 to 8 digits.
-inline const QString WIDE_FUNCS = QStringLiteral("OP");
-inline constexpr qint64 TIMER_US_MAX = 30000000;
+inline const QString WIDE_FUNCS = codes_where([](const FunctionRow &row) { return row.digits > 4; });
 
 // Index = mode number; MODE_LIST is the entry order of every mode selector.
 extern const QStringList MODE_LIST;

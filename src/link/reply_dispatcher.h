@@ -5,6 +5,7 @@
 namespace lc::link {
 
 class ControllerState;
+struct FunctionRow;
 
 // Routes each reply by its function code alone, whatever command caused it, into the controller
 // state; so a value read back after a typed frame fills the controls like any other. Nothing is
@@ -17,7 +18,8 @@ public:
     void _apply_response(const Reply &reply);
 
 private:
-    void apply_modes(const Reply &reply);
+    // A function kept per channel and for the whole controller (the mode).
+    void apply_both(const FunctionRow &row, const Reply &reply);
 
     ControllerState &_state;
 };

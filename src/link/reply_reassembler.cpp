@@ -13,14 +13,6 @@ using namespace reply_syntax;
 
 namespace {
 
-// An X reply carries channel groups of its own ("XA0001"). Read as a continuation they would land
-// in the controls of the reply before it: a software trigger would show as brightness 1.
-constexpr char16_t GROUPED_SKIPPED_FUNC = u'X';
-
-// The channel count. The tool asks for it apart from any channel function and its reply carries no
-// channels, so it leaves the remembered code alone: groups after it still continue the reply before.
-constexpr char16_t COUNT_FUNC = u'Z';
-
 // Asked for nearly every character received, so a table rather than a search of the code string.
 class CodeSet
 {
@@ -45,6 +37,24 @@ const CodeSet &function_codes()
 const CodeSet &wide_codes()
 {
     static const CodeSet codes(WIDE_FUNCS);
+    return codes;
+}
+
+// A skipped reply carries channel groups of its own ("XA0001"). Read as a continuation they would
+// land in the controls of the reply before it: a software trigger would show as brightness 1.
+const CodeSet &skipped_codes()
+{
+    static const CodeSet codes(
+        codes_where([](const FunctionRow &row) { return row.reply == ReplyUse::Skipped; }));
+    return codes;
+}
+
+// The channel count. The tool asks for it apart from any channel function and its reply carries no
+// channels, so it leaves the remembered code alone: groups after it still continue the reply before.
+const CodeSet &alone_codes()
+{
+    static const CodeSet codes(
+        codes_where([](const FunctionRow &row) { return row.reply == ReplyUse::KeptAlone; }));
     return codes;
 }
 
@@ -158,7 +168,7 @@ void ReplyReassembler::_drain_responses(bool force)
         const QChar c = _rx_accum.at(pos);
         if (function_codes().contains(c))
             more = take_reply(pos, force);
-        else if (c == COUNT_FUNC)
+        else if (alone_codes().contains(c))
             more = take_count_reply(pos);
         else if (_last_prefix && is_channel_letter(c))
             more = take_continuation(pos, force);
@@ -262,7 +272,7 @@ bool ReplyReassembler::take_continuation(qsizetype &pos, bool force)
 
 void ReplyReassembler::drop_char(qsizetype &pos)
 {
-    if (_rx_accum.at(pos) == GROUPED_SKIPPED_FUNC) {
+    if (skipped_codes().contains(_rx_accum.at(pos))) {
         _last_prefix.reset();
         if (_errors)
             take_error_reply(pos);
