@@ -152,7 +152,8 @@ AdvancedPanel::AdvancedPanel(CommandSender &sender, ControllerState &state, QWid
     _build_system_tab();
     setCurrentIndex(0);
     new ReportBatch(
-        state, QStringLiteral("GHIJKMNOPRVY"), QStringLiteral("F"),
+        state, codes_where([this](const FunctionRow &row) { return _backfill_targets.contains(row.func()); }),
+        QString(QChar(funcs::FAN)),
         [this](QChar func, int channel, qint64 value) {
             if (channel == ReportBatch::GLOBAL)
                 set_fan(value != 0);

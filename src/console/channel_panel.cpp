@@ -76,7 +76,7 @@ ChannelPanel::ChannelPanel(int ch_idx, CommandSender &sender, ControllerState &s
     connect(btn_bri, &QPushButton::clicked, this, guarded(this, &ChannelPanel::_send_brightness));
     connect(combo_mode, &QComboBox::activated, this, guarded(this, &ChannelPanel::_on_mode_change));
     new ReportBatch(
-        state, QStringLiteral("LWT"), {},
+        state, QString(QChar(funcs::BRIGHTNESS)) + QChar(funcs::SWITCH) + QChar(funcs::MODE), {},
         [this](QChar func, int channel, qint64 value) { _on_reported(func, channel, value); }, this);
 }
 
@@ -101,13 +101,13 @@ void ChannelPanel::_on_reported(QChar func, int channel, qint64 value)
     if (channel != ch)
         return;
     switch (func.unicode()) {
-    case u'L':
+    case funcs::BRIGHTNESS:
         set_brightness(value);
         break;
-    case u'W':
+    case funcs::SWITCH:
         set_on(value == 0); // the switch is on at 0000
         break;
-    case u'T':
+    case funcs::MODE:
         set_mode(value);
         break;
     default:

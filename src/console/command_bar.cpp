@@ -32,7 +32,8 @@ CommandBar::CommandBar(CommandSender &sender, ControllerState &state, QWidget *p
     column->addWidget(_build_quick_row());
     column->addWidget(_build_manual_row());
     new ReportBatch(
-        state, {}, QStringLiteral("T"), [this](QChar, int, qint64 mode) { show_global_mode(mode); }, this);
+        state, {}, QString(QChar(funcs::MODE)), [this](QChar, int, qint64 mode) { show_global_mode(mode); },
+        this);
 }
 
 QWidget *CommandBar::_build_quick_row()

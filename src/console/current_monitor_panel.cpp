@@ -50,12 +50,13 @@ CurrentMonitorPanel::CurrentMonitorPanel(CommandSender &sender, ControllerState 
     _auto_job.setTimerType(Qt::PreciseTimer);
     connect(&_auto_job, &QTimer::timeout, this, guarded(this, &CurrentMonitorPanel::_tick));
     new ReportBatch(
-        state, QStringLiteral("Q"), {}, [this](QChar, int channel, qint64 mv) { set_mv(channel, mv); }, this);
+        state, QString(QChar(funcs::CURRENT)), {},
+        [this](QChar, int channel, qint64 mv) { set_mv(channel, mv); }, this);
     // The history takes every reply as it comes, one sample each; the read-outs show only the last
     // reading of a frame.
     connect(&state, &ControllerState::channels_reported, this,
             guarded([this](QChar func, const ChannelReports &readings, bool continued) {
-                if (func == u'Q')
+                if (func == funcs::CURRENT)
                     _record(readings, continued);
             }));
 

@@ -28,15 +28,19 @@ ParameterTransfer::ParameterTransfer(ControllerLink &link, FrameSender send, Fai
 QStringList ParameterTransfer::read_frames() const
 {
     // A controller with fewer channels refuses a frame that names one it lacks.
-    const qint64 count =
-        std::clamp<qint64>(_state.global_value(u'Z').value_or(CHANNEL_COUNT), 1, CHANNEL_COUNT);
+    const qint64 count = std::clamp<qint64>(_state.global_value(funcs::CHANNEL_COUNT).value_or(CHANNEL_COUNT),
+                                            1, CHANNEL_COUNT);
     const QString letters = ALL_CHANNELS.left(count);
-    QStringList frames{frame_global_read(u'Z')};
+    QStringList frames{frame_global_read(funcs::CHANNEL_COUNT)};
+    // Currents are measured, not set: the monitor reads them.
     for (const QChar func : ControllerState::CHANNEL_FUNCS) {
-        if (func != u'Q')
+        if (func != funcs::CURRENT)
             frames.append(frame_channel_read(func, letters));
     }
-    frames.append(frame_global_read(u'F'));
+    for (const FunctionRow &row : function_table()) {
+        if (row.scope == Scope::Global && row.reply == ReplyUse::Kept && (row.access & GlobalRead))
+            frames.append(frame_global_read(row.func()));
+    }
     return frames;
 }
 
