@@ -9,15 +9,12 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <vector>
 
 namespace lc::sim {
 
-namespace {
-
-enum Access : unsigned { Read = 1, Write = 2, GlobalRead = 4, GlobalWrite = 8 };
-
-} // namespace
-
+// What this controller does with a function's values; which frame forms it answers and how many
+// digits a value takes come from the tool's function table, since the two must agree.
 struct FunctionRule
 {
     char code;
@@ -33,31 +30,65 @@ namespace {
 
 using link::TIMER_US_MAX;
 
+constexpr unsigned Read = link::ChannelRead;
+constexpr unsigned Write = link::ChannelWrite;
+constexpr unsigned GlobalRead = link::GlobalRead;
+constexpr unsigned GlobalWrite = link::GlobalWrite;
+
+struct Behaviour
+{
+    char code;
+    qint64 min = 0;
+    qint64 max = 0;
+    bool clamps = false;
+    std::optional<qint64> factory = {};
+};
+
 // Enumerated values and the brightness are refused when out of range; the timing values are
 // clamped. X has no stored value: it only acts. J, N and Q are measured, not stored. K has no
 // documented factory value; not inverted is the safe one.
-const FunctionRule RULES[] = {
-    {'L', Read | Write, 0, 255, false, 4, 255},
-    {'W', Read | Write, 0, 1, false, 4, 0},
-    {'T', Read | Write | GlobalWrite, 0, 2, false, 4, 0},
-    {'G', Read | Write, 0, 1000, true, 4, 1},
-    {'H', Read | Write, 0, 1000, true, 4, 0},
-    {'I', Read | Write, 0, 1, false, 4, 0},
-    {'J', Read},
-    {'K', Read | Write, 0, 1, false, 4, 0},
-    {'M', Read | Write, 0, 3, false, 4, 1},
-    {'N', Read},
-    {'O', Read | Write, 0, TIMER_US_MAX, true, 8, 1000},
-    {'P', Read | Write, 0, TIMER_US_MAX, true, 8, 0},
-    {'R', Read | Write, 1, 1023, true, 4, 1},
-    {'V', Read | Write, 0, 1, false, 4, 1},
-    {'X', Write, 1, 1},
-    {'Y', Read | Write, 0, 1, false, 4, 0},
-    {'Z', GlobalRead},
-    {'U', GlobalWrite, 0, 1},
-    {'F', GlobalRead | GlobalWrite, 0, 1},
-    {'Q', Read | GlobalRead},
+const Behaviour BEHAVIOURS[] = {
+    {'L', 0, 255, false, 255},
+    {'W', 0, 1, false, 0},
+    {'T', 0, 2, false, 0},
+    {'G', 0, 1000, true, 1},
+    {'H', 0, 1000, true, 0},
+    {'I', 0, 1, false, 0},
+    {'K', 0, 1, false, 0},
+    {'M', 0, 3, false, 1},
+    {'O', 0, TIMER_US_MAX, true, 1000},
+    {'P', 0, TIMER_US_MAX, true, 0},
+    {'R', 1, 1023, true, 1},
+    {'V', 0, 1, false, 1},
+    {'X', 1, 1},
+    {'Y', 0, 1, false, 0},
+    {'U', 0, 1},
+    {'F', 0, 1},
 };
+
+// One rule per function of the table, in its order.
+const std::vector<FunctionRule> &rules()
+{
+    static const std::vector<FunctionRule> all = [] {
+        std::vector<FunctionRule> built;
+        for (const link::FunctionRow &row : link::function_table()) {
+            const char code = char(row.code);
+            FunctionRule rule{code, row.access};
+            rule.max_digits = row.digits;
+            for (const Behaviour &behaviour : BEHAVIOURS) {
+                if (behaviour.code == code) {
+                    rule.min = behaviour.min;
+                    rule.max = behaviour.max;
+                    rule.clamps = behaviour.clamps;
+                    rule.factory = behaviour.factory;
+                }
+            }
+            built.push_back(rule);
+        }
+        return built;
+    }();
+    return all;
+}
 
 enum Switch : qint64 { SwitchOn = 0, SwitchOff = 1 };
 enum Source : qint64 { SourceOn = 0, SourceIn = 1, SourceTimer = 2, SourceOff = 3 };
@@ -74,7 +105,7 @@ QByteArray with_error(QByteArray reply)
 
 const FunctionRule *rule_for(char code)
 {
-    for (const FunctionRule &rule : RULES) {
+    for (const FunctionRule &rule : rules()) {
         if (rule.code == code)
             return &rule;
     }
@@ -304,7 +335,7 @@ qint64 ControllerModel::current_sample_mv(int channel)
 void ControllerModel::restore_factory()
 {
     for (int channel = 0; channel < link::CHANNEL_COUNT; ++channel) {
-        for (const FunctionRule &rule : RULES) {
+        for (const FunctionRule &rule : rules()) {
             if (rule.factory)
                 store(rule.code, channel, *rule.factory);
         }
@@ -342,7 +373,7 @@ void ControllerModel::load()
     const QJsonArray channels = QJsonDocument::fromJson(file.readAll()).object().value(u"channels").toArray();
     for (int channel = 0; channel < link::CHANNEL_COUNT && channel < channels.size(); ++channel) {
         const QJsonObject values = channels.at(channel).toObject();
-        for (const FunctionRule &rule : RULES) {
+        for (const FunctionRule &rule : rules()) {
             const QJsonValue value = values.value(QString(QLatin1Char(rule.code)));
             const qint64 number = value.toInteger(-1);
             if (rule.factory && value.isDouble() && number >= rule.min && number <= rule.max)
