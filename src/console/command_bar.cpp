@@ -41,14 +41,14 @@ QWidget *CommandBar::_build_quick_row()
     auto *frame = new QGroupBox(texts::QUICK_GROUP, this);
     const auto sender = [this](QString frame) { return [this, frame] { _sender.send_cmd(frame); }; };
     const std::pair<const QString &, std::function<void()>> buttons[] = {
-        {texts::ALL_ON, sender(frame_all_write(u'W', switch_value(true)))},
-        {texts::ALL_OFF, sender(frame_all_write(u'W', switch_value(false)))},
-        {texts::ALL_128, sender(frame_all_write(u'L', value_field(128)))},
-        {texts::ALL_255, sender(frame_all_write(u'L', value_field(255)))},
-        {texts::ALL_0, sender(frame_all_write(u'L', value_field(0)))},
+        {texts::ALL_ON, sender(frame_all_write(funcs::SWITCH, switch_value(true)))},
+        {texts::ALL_OFF, sender(frame_all_write(funcs::SWITCH, switch_value(false)))},
+        {texts::ALL_128, sender(frame_all_write(funcs::BRIGHTNESS, value_field(128)))},
+        {texts::ALL_255, sender(frame_all_write(funcs::BRIGHTNESS, value_field(255)))},
+        {texts::ALL_0, sender(frame_all_write(funcs::BRIGHTNESS, value_field(0)))},
         {texts::READ_ALL_BRIGHTNESS, [this] { read_all_brightness(); }},
         {texts::READ_ALL_MODES, [this] { read_all_modes(); }},
-        {texts::READ_CHANNEL_COUNT, sender(frame_global_read(u'Z'))},
+        {texts::READ_CHANNEL_COUNT, sender(frame_global_read(funcs::CHANNEL_COUNT))},
     };
     auto *grid = new QGridLayout(frame);
     int column = 0;
@@ -89,17 +89,17 @@ QWidget *CommandBar::_build_manual_row()
 
 void CommandBar::read_all_brightness()
 {
-    _sender.send_cmd(frame_channel_read(u'L', ALL_CHANNELS));
+    _sender.send_cmd(frame_channel_read(funcs::BRIGHTNESS, ALL_CHANNELS));
 }
 
 void CommandBar::read_all_modes()
 {
-    _sender.send_cmd(frame_channel_read(u'T', ALL_CHANNELS));
+    _sender.send_cmd(frame_channel_read(funcs::MODE, ALL_CHANNELS));
 }
 
 void CommandBar::_on_gmode_change()
 {
-    _sender.send_cmd(frame_global_write(u'T', mode_value(var_gmode())));
+    _sender.send_cmd(frame_global_write(funcs::MODE, mode_value(var_gmode())));
 }
 
 void CommandBar::_send_manual()

@@ -207,7 +207,7 @@ void LightControllerApp::_toggle_conn()
     _serial_row->show_open();
     show_if_changed(_status_label, texts::STATUS_OPEN + _open_port);
     _log_pane->_log(texts::LOG_CONNECTED + _open_port + QStringLiteral("bps\n"));
-    _session->send_cmd(link::frame_global_read(u'Z'));
+    _session->send_cmd(link::frame_global_read(link::funcs::CHANNEL_COUNT));
 }
 
 void LightControllerApp::connect_port(const QString &port)
