@@ -22,13 +22,10 @@ std::function<void()> interrupt_handler;
 
 #ifdef Q_OS_WIN
 
-// Runs on a thread the system creates for the event; the handler is posted to the event loop.
+// Runs on a thread the system creates for the event.
 BOOL WINAPI on_console_event(DWORD event)
 {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
-        return FALSE;
-    QMetaObject::invokeMethod(interrupt_context, interrupt_handler, Qt::QueuedConnection);
-    return TRUE;
+    return _on_console_event(event) ? TRUE : FALSE;
 }
 
 void watch_interrupts()
@@ -80,5 +77,31 @@ void call_on_interrupt(QObject *context, std::function<void()> handler)
     interrupt_handler = std::move(handler);
     watch_interrupts();
 }
+
+#ifdef Q_OS_WIN
+
+bool _on_console_event(unsigned long event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
+        return false;
+    const bool posted = QMetaObject::invokeMethod(
+        interrupt_context,
+        [] {
+            try {
+                interrupt_handler();
+            } catch (...) {
+                // The handler is guarded by its owner; nothing may unwind into Qt here either.
+            }
+        },
+        Qt::QueuedConnection);
+    // Windows ends the process once this returns from a close (and at the latest some seconds after
+    // the event), which would cut the handler off before it ran. Waiting here lets the program tidy
+    // up and end itself with its own status; the end of the process ends this thread too.
+    if (event == CTRL_CLOSE_EVENT && posted)
+        Sleep(INFINITE);
+    return true;
+}
+
+#endif
 
 } // namespace lc::cli
