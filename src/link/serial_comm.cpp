@@ -1,6 +1,7 @@
 #include "link/serial_comm.h"
 
 #include "link/link_texts.h"
+#include "link/port_name.h"
 #include "link/wire_codec.h"
 
 #include <QMetaEnum>
@@ -28,7 +29,11 @@ ConnectResult SerialComm::connect(const QString &port, int baud)
 {
     disconnect(); // never leave an earlier port open and still feeding the callback
     auto *opened = new QSerialPort(this);
+#ifdef Q_OS_WIN
+    opened->setPortName(windows_device_path(port));
+#else
     opened->setPortName(port);
+#endif
     opened->setBaudRate(baud);
     opened->setDataBits(QSerialPort::Data8);
     opened->setParity(QSerialPort::NoParity);
