@@ -29,9 +29,18 @@ if(UNIX AND NOT APPLE)
 endif()
 
 if(WIN32 AND TARGET light_controller_gui)
-    # Copies Qt's DLLs and plugins beside the executable (windeployqt under the hood).
-    qt_generate_deploy_app_script(TARGET light_controller_gui FILENAME_VARIABLE lc_deploy_script
-                                  NO_UNSUPPORTED_PLATFORM_ERROR)
+    # Copies Qt's DLLs and plugins beside the executables (windeployqt). The window links no serial
+    # library, so the command-line program and the serial module are named too: both load
+    # Qt6SerialPort.dll, which a deployment of the window alone leaves out.
+    set(lc_deploy_script ${PROJECT_BINARY_DIR}/deploy_light_controller.cmake)
+    file(GENERATE OUTPUT ${lc_deploy_script} CONTENT "
+include(\"${QT_DEPLOY_SUPPORT}\")
+qt_deploy_runtime_dependencies(
+    EXECUTABLE \"\${QT_DEPLOY_BIN_DIR}/$<TARGET_FILE_NAME:light_controller_gui>\"
+    ADDITIONAL_EXECUTABLES \"\${QT_DEPLOY_BIN_DIR}/$<TARGET_FILE_NAME:light_controller_cli>\"
+    ADDITIONAL_MODULES \"\${QT_DEPLOY_BIN_DIR}/$<TARGET_FILE_NAME:light_controller_serial>\"
+    GENERATE_QT_CONF)
+")
     install(SCRIPT ${lc_deploy_script})
     # Qt's own dialogs in the window's language: the program loads these from translations/
     # beside itself (on Linux from Qt's folder, which the package's dependency fills).
