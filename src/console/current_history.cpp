@@ -59,6 +59,18 @@ void CurrentHistory::clear()
 {
     // A day of samples is megabytes; clearing gives them back.
     std::vector<Row>().swap(_rows);
+    _gaps = {{EVER, _gaps.back().gap_ms}};
+}
+
+void CurrentHistory::set_gap(qint64 gap_ms, qint64 since_ms)
+{
+    const qint64 since = std::max(since_ms, _gaps.back().since_ms);
+    if (gap_ms == _gaps.back().gap_ms)
+        return;
+    if (since == _gaps.back().since_ms)
+        _gaps.back().gap_ms = gap_ms;
+    else
+        _gaps.push_back({since, gap_ms});
 }
 
 std::vector<CurrentHistory::Row>::const_iterator CurrentHistory::first_at_or_after(qint64 ms) const
@@ -80,45 +92,83 @@ const CurrentHistory::Row *CurrentHistory::nearest(qint64 ms) const
     return &*after;
 }
 
-QList<QPointF> CurrentHistory::trace(int channel, Span span, int buckets, qint64 unit_ms) const
+CurrentHistory::Trace CurrentHistory::trace(int channel, Span span, int buckets, qint64 unit_ms) const
 {
-    QList<QPointF> points;
+    if (channel < 0 || channel >= link::CHANNEL_COUNT)
+        return {};
+    return traces(span, buckets, unit_ms)[channel];
+}
+
+std::array<CurrentHistory::Trace, link::CHANNEL_COUNT> CurrentHistory::traces(Span span, int buckets,
+                                                                              qint64 unit_ms) const
+{
+    std::array<Trace, link::CHANNEL_COUNT> all;
     if (!_factor || buckets < 1 || span.to_ms < span.from_ms)
-        return points;
+        return all;
     const double factor = *_factor;
     const qint64 slice_ms = round_slice_ms((span.to_ms - span.from_ms) / buckets + 1);
-    const auto add_point = [&](const Row &row) {
-        points.append({double(row.ms - span.to_ms) / double(unit_ms), row.mv[channel] * factor});
+
+    // What one channel's walk has seen so far.
+    struct Walk
+    {
+        Trace &runs;
+        const Row *low = nullptr;  // the slice's lowest sample
+        const Row *high = nullptr; // and its highest
+        const Row *previous = nullptr;
+        qint64 previous_gap_ms = 0;
+        qint64 slice = -1;
     };
-    const Row *low = nullptr;
-    const Row *high = nullptr;
-    const auto end_slice = [&] {
-        if (!low)
+    std::array<Walk, link::CHANNEL_COUNT> walks{Walk{all[0]}, Walk{all[1]}, Walk{all[2]}, Walk{all[3]}};
+    static_assert(link::CHANNEL_COUNT == 4);
+    const auto end_slice = [&](Walk &walk, int channel) {
+        if (!walk.low)
             return;
-        const auto [first, second] = low->ms <= high->ms ? std::pair(low, high) : std::pair(high, low);
+        const auto add_point = [&](const Row &row) {
+            walk.runs.back().append(
+                {double(row.ms - span.to_ms) / double(unit_ms), row.mv[channel] * factor});
+        };
+        const auto [first, second] =
+            walk.low->ms <= walk.high->ms ? std::pair(walk.low, walk.high) : std::pair(walk.high, walk.low);
         add_point(*first);
         if (second != first)
             add_point(*second);
+        walk.low = walk.high = nullptr;
     };
-    qint64 slice = -1;
+    // The gap in force at a time, found by walking along with the rows.
+    auto gap = _gaps.cbegin();
+    // One walk over the rows for all four channels: a day of them is megabytes to read.
     for (auto row = first_at_or_after(span.from_ms); row != _rows.cend() && row->ms <= span.to_ms; ++row) {
-        const qint32 mv = row->mv[channel];
-        if (mv == NOT_READ)
-            continue;
-        // Slices lie on a grid fixed in time, not to the span's start: a view that moves on by a
-        // sample keeps the same slices.
-        if (row->ms / slice_ms != slice) {
-            end_slice();
-            slice = row->ms / slice_ms;
-            low = high = &*row;
-        } else if (mv < low->mv[channel]) {
-            low = &*row;
-        } else if (mv > high->mv[channel]) {
-            high = &*row;
+        while (gap != _gaps.cend() && gap->since_ms <= row->ms)
+            ++gap;
+        const qint64 gap_ms = std::prev(gap)->gap_ms;
+        for (int channel = 0; channel < link::CHANNEL_COUNT; ++channel) {
+            const qint32 mv = row->mv[channel];
+            if (mv == NOT_READ)
+                continue;
+            Walk &walk = walks[channel];
+            if (!walk.previous || row->ms - walk.previous->ms > std::max(gap_ms, walk.previous_gap_ms)) {
+                end_slice(walk, channel);
+                walk.runs.append(QPolygonF());
+                walk.slice = -1;
+            }
+            walk.previous = &*row;
+            walk.previous_gap_ms = gap_ms;
+            // Slices lie on a grid fixed in time, not to the span's start: a view that moves on by a
+            // sample keeps the same slices.
+            if (row->ms / slice_ms != walk.slice) {
+                end_slice(walk, channel);
+                walk.slice = row->ms / slice_ms;
+                walk.low = walk.high = &*row;
+            } else if (mv < walk.low->mv[channel]) {
+                walk.low = &*row;
+            } else if (mv > walk.high->mv[channel]) {
+                walk.high = &*row;
+            }
         }
     }
-    end_slice();
-    return points;
+    for (int channel = 0; channel < link::CHANNEL_COUNT; ++channel)
+        end_slice(walks[channel], channel);
+    return all;
 }
 
 QByteArray CurrentHistory::csv() const

@@ -134,6 +134,8 @@ QWidget *CurrentMonitorPanel::_build_bar()
     connect(btn_all, &QPushButton::clicked, this, guarded(this, &CurrentMonitorPanel::_read_all));
     // clicked is the operator's tick alone; stop_auto unticks without running the handler.
     connect(var_auto, &QCheckBox::clicked, this, guarded(this, &CurrentMonitorPanel::_toggle_auto));
+    // However the refresh starts or stops, the trend learns how far apart its samples should be.
+    connect(var_auto, &QCheckBox::toggled, this, guarded(this, &CurrentMonitorPanel::_note_gap));
     connect(btn_recompute, &QPushButton::clicked, this, guarded(this, &CurrentMonitorPanel::_refresh_all));
     connect(btn_trend, &QToolButton::clicked, this, guarded(this, &CurrentMonitorPanel::_toggle_trend));
     return bar;
@@ -147,8 +149,15 @@ QComboBox *CurrentMonitorPanel::_build_rate_selector(QWidget *bar)
     for (const RateChoice &choice : RATE_CHOICES)
         combo->addItem(QString::fromLatin1(choice.text), choice.ms);
     // A new interval restarts a pending step, so the next reading comes at the new pace.
-    connect(combo, &QComboBox::currentIndexChanged, this,
-            guarded([this, combo] { _auto_job.setInterval(combo->currentData().toInt()); }));
+    connect(combo, &QComboBox::currentIndexChanged, this, guarded([this, combo] {
+                const int ms = combo->currentData().toInt();
+                _auto_job.setInterval(ms);
+                // The box names the period it refreshes at; the default keeps its usual text.
+                const QString text = ms == AUTO_MS ? txt::AUTO_REFRESH : txt::AUTO_REFRESH_MS.arg(ms);
+                var_auto->setText(text);
+                var_auto->setAccessibleName(text);
+                _note_gap();
+            }));
     return combo;
 }
 
@@ -201,6 +210,17 @@ void CurrentMonitorPanel::_tick()
 void CurrentMonitorPanel::_stop()
 {
     _auto_job.stop();
+}
+
+// Samples further apart than three refresh periods (or than a few seconds between readings by
+// hand) are not joined in the trend: the readings stopped for a while.
+void CurrentMonitorPanel::_note_gap()
+{
+    const qint64 gap_ms =
+        var_auto->isChecked() ? 3 * qint64(_auto_job.interval()) : CurrentHistory::MANUAL_GAP_MS;
+    _history.set_gap(gap_ms, QDateTime::currentMSecsSinceEpoch());
+    if (_trend)
+        _trend->history_changed();
 }
 
 void CurrentMonitorPanel::_refresh(int idx)

@@ -70,6 +70,7 @@ private:
     void _toggle_auto();
     void _tick();
     void _stop();
+    void _note_gap();
     void _refresh(int idx);
     void _refresh_all();
     std::optional<double> _factor() const;

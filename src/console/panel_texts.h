@@ -85,6 +85,8 @@ inline const QString MA_SUFFIX = QStringLiteral(" mA");
 inline const QString FACTOR_INVALID = QStringLiteral("系数无效");
 inline const QString READ_ALL_CURRENT = QStringLiteral("读取全部电流");
 inline const QString AUTO_REFRESH = QStringLiteral("自动刷新(1s)");
+// The same with another period than the default one, named in ms: "自动刷新(200ms)".
+inline const QString AUTO_REFRESH_MS = QStringLiteral("自动刷新(%1ms)");
 inline const QString FACTOR_LABEL = QStringLiteral("换算系数(mA/mV):");
 inline const QString DEFAULT_FACTOR = QStringLiteral("1.000");
 inline const QString FACTOR_NAME = QStringLiteral("换算系数(mA/mV)");
@@ -114,6 +116,10 @@ inline const QString CLEAR_HISTORY = QStringLiteral("清除记录");
 inline const QString RECORDED = QStringLiteral("已记录 %1 次");
 inline const QString RECORDED_NAME = QStringLiteral("记录数");
 inline const QString READOUT_NAME = QStringLiteral("趋势读数");
+// What the read-out under the plot shows.
+inline const QString READOUT_NEWEST = QStringLiteral("最新读数:");
+inline const QString READOUT_PAUSED = QStringLiteral("暂停处读数:");
+inline const QString READOUT_HOVERED = QStringLiteral("光标处读数:");
 inline const QString NOTHING_RECORDED = QStringLiteral("尚无电流记录");
 inline const QString NOT_IN_READING = QStringLiteral("—");
 inline const QString TIME_AXIS_S = QStringLiteral("时间 (s)");

@@ -11,6 +11,7 @@ using lc::console::CurrentHistory;
 
 namespace {
 
+using Gaps = QList<std::pair<qint64, qint64>>;  // since ms, gap ms
 using Sample = std::tuple<int, qint64, qint64>; // channel, mV, ms: a reply that reads one channel
 using Samples = QList<Sample>;
 
@@ -49,6 +50,15 @@ QStringList rows_of(const CurrentHistory &history)
         rows << QString::number(row.ms) + u':' + cells.join(u',');
     }
     return rows;
+}
+
+// A trace's points, its runs put end to end.
+QList<QPointF> flat(const CurrentHistory::Trace &trace)
+{
+    QList<QPointF> points;
+    for (const QPolygonF &run : trace)
+        points += run;
+    return points;
 }
 
 qint64 local_ms(int hour, int minute, int second, int ms)
@@ -90,6 +100,8 @@ private slots:
     void add_makesOneRowPerReply();
     void trace_keepsEachSlicesExtremesInTimeOrder_data();
     void trace_keepsEachSlicesExtremesInTimeOrder();
+    void trace_breaksWhereSamplesStandApart_data();
+    void trace_breaksWhereSamplesStandApart();
     void trace_ofADay_staysSmallAndKeepsEveryExtreme_data();
     void trace_ofADay_staysSmallAndKeepsEveryExtreme();
     void trace_movingOnBySample_keepsEarlierSlices();
@@ -187,7 +199,61 @@ void CurrentHistoryTest::trace_keepsEachSlicesExtremesInTimeOrder()
     QFETCH(qint64, unit_ms);
     QFETCH(QList<QPointF>, points);
     const CurrentHistory history = history_of(samples, factor);
-    QCOMPARE(history.trace(0, {from_ms, 20000}, 2, unit_ms), points);
+    QCOMPARE(flat(history.trace(0, {from_ms, 20000}, 2, unit_ms)), points);
+}
+
+void CurrentHistoryTest::trace_breaksWhereSamplesStandApart_data()
+{
+    QTest::addColumn<QStringList>("replies");
+    QTest::addColumn<Gaps>("gaps");
+    QTest::addColumn<int>("slices");
+    QTest::addColumn<QString>("runs"); // CH1's runs as seconds of their samples, "|" between runs
+
+    const int each = 100000; // a slice per sample
+    // clang-format off
+    QTest::newRow("by hand: 3 s apart joined, 4 s apart not")
+        << QStringList{"0 A1", "1000 A2", "4000 A3", "8000 A4"} << Gaps{} << each << "0 1 4|8";
+    QTest::newRow("200 ms refresh: 600 ms joined, 700 ms not")
+        << QStringList{"0 A1", "200 A2", "400 A3", "1000 A4", "1700 A5"} << Gaps{{0, 600}} << each
+        << "0 0.2 0.4 1|1.7";
+    QTest::newRow("a faster pace does not break the line by itself")
+        << QStringList{"0 A1", "1000 A2", "2000 A3", "2200 A4", "2400 A5"} << Gaps{{2100, 600}} << each
+        << "0 1 2 2.2 2.4";
+    QTest::newRow("refresh started long after a reading by hand")
+        << QStringList{"0 A1", "10200 A2", "10400 A3"} << Gaps{{10000, 600}} << each << "0|10.2 10.4";
+    QTest::newRow("refresh stopped: readings by hand apart")
+        << QStringList{"0 A1", "200 A2", "5000 A3"} << Gaps{{0, 600}, {1000, 3000}} << each << "0 0.2|5";
+    QTest::newRow("a channel's own samples count")
+        << QStringList{"0 A1", "1000 B1", "2000 B1", "3000 B1", "4000 B1", "5000 A2 B1"} << Gaps{} << each
+        << "0|5";
+    QTest::newRow("a sample alone") << QStringList{"0 A1"} << Gaps{} << each << "0";
+    QTest::newRow("a break inside a slice keeps both sides")
+        << QStringList{"0 A5", "1000 A1", "2000 A9", "6000 A3", "7000 A4"} << Gaps{} << 1
+        << "1 2|6 7";
+    // clang-format on
+}
+
+void CurrentHistoryTest::trace_breaksWhereSamplesStandApart()
+{
+    QFETCH(QStringList, replies);
+    QFETCH(Gaps, gaps);
+    QFETCH(int, slices);
+    QFETCH(QString, runs);
+    CurrentHistory history;
+    for (const auto &[since_ms, gap_ms] : gaps)
+        history.set_gap(gap_ms, since_ms);
+    for (const QString &reply : replies)
+        add_reply(history, reply);
+
+    const qint64 end_ms = history.last_ms();
+    QStringList shown;
+    for (const QPolygonF &run : history.trace(0, {0, end_ms}, slices, 1000)) {
+        QStringList seconds;
+        for (const QPointF &point : run)
+            seconds << QString::number(point.x() + double(end_ms) / 1000);
+        shown << seconds.join(u' ');
+    }
+    QCOMPARE(shown.join(u'|'), runs);
 }
 
 void CurrentHistoryTest::trace_ofADay_staysSmallAndKeepsEveryExtreme_data()
@@ -213,7 +279,7 @@ void CurrentHistoryTest::trace_ofADay_staysSmallAndKeepsEveryExtreme()
     const qint64 to_ms = DAY_START_MS + std::min(DAY_S / 2 + 30, DAY_S - 1) * 1000;
     const CurrentHistory::Span span{to_ms - span_s * 1000, to_ms};
 
-    const QList<QPointF> trace = day().trace(channel, span, SLICES, 1000);
+    const QList<QPointF> trace = flat(day().trace(channel, span, SLICES, 1000));
 
     std::vector<qint32> values;
     for (const CurrentHistory::Row &row : day().rows()) {
@@ -239,8 +305,8 @@ void CurrentHistoryTest::trace_movingOnBySample_keepsEarlierSlices()
     const qint64 to_ms = DAY_START_MS + 40'000'000;
     const CurrentHistory::Span before{to_ms - 3'600'000, to_ms};
     const CurrentHistory::Span after{before.from_ms + 1000, before.to_ms + 1000};
-    QList<QPointF> earlier = day().trace(0, before, 500, 1000);
-    QList<QPointF> later = day().trace(0, after, 500, 1000);
+    QList<QPointF> earlier = flat(day().trace(0, before, 500, 1000));
+    QList<QPointF> later = flat(day().trace(0, after, 500, 1000));
     for (QPointF &point : later)
         point.rx() += 1; // the same instant, one second further back
     // Slices cut by the span's edges differ; everything between them is the same.
@@ -322,18 +388,20 @@ void CurrentHistoryTest::factorChange_rescalesTheWholeHistory()
     CurrentHistory history = history_of({{0, 100, 1000}, {0, 200, 2000}}, 1.0);
     history.set_factor(2.5);
     history.add({{0, 300}}, 3000);
-    QCOMPARE(history.trace(0, {0, 3000}, 500, 1000), (QList<QPointF>{{-2, 250}, {-1, 500}, {0, 750}}));
+    QCOMPARE(flat(history.trace(0, {0, 3000}, 500, 1000)), (QList<QPointF>{{-2, 250}, {-1, 500}, {0, 750}}));
     QVERIFY(history.csv().contains(",100,250.000,"));
 }
 
 void CurrentHistoryTest::clear_forgetsEverythingAndRecordsAnew()
 {
     CurrentHistory history = history_of({{0, 100, 5000}, {1, 200, 5000}});
+    history.set_gap(600, 5000);
     const QByteArray empty_export = CurrentHistory().csv();
     history.clear();
     QVERIFY(history.empty());
     QCOMPARE(history.csv(), empty_export);
     QVERIFY(history.trace(0, {0, 10000}, 500, 1000).isEmpty());
+    QCOMPARE(history.gap_ms(), 600); // the refresh goes on at its pace
 
     history.add({{2, 7}}, 6000, true); // nothing left for the continuation to join
     QCOMPARE(rows_of(history), QStringList{"6000:-,-,7,-"});

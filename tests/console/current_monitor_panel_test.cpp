@@ -56,7 +56,15 @@ private slots:
 
 private:
     QTimer &job() const { return CurrentMonitorProbe::auto_job(*panel); }
-    QCheckBox *auto_box() const { return find_named<QCheckBox>(panel.get(), QStringLiteral("自动刷新(1s)")); }
+    // Named after the period it refreshes at.
+    QCheckBox *auto_box() const
+    {
+        for (QCheckBox *box : panel->findChildren<QCheckBox *>()) {
+            if (box->accessibleName().startsWith(QStringLiteral("自动刷新")))
+                return box;
+        }
+        qFatal("no automatic refresh");
+    }
     QLineEdit *factor() const
     {
         return find_named<QLineEdit>(panel.get(), QStringLiteral("换算系数(mA/mV)"));
@@ -285,27 +293,38 @@ void CurrentMonitorPanelTest::refreshRate_setsTheStepInterval_data()
 {
     QTest::addColumn<QString>("rate");
     QTest::addColumn<int>("interval");
+    QTest::addColumn<QString>("box");
 
-    QTest::newRow("default") << QString() << CurrentMonitorPanel::AUTO_MS;
-    QTest::newRow("500 ms") << "500 ms" << 500;
-    QTest::newRow("200 ms") << "200 ms" << 200;
-    QTest::newRow("back to 1 s") << "1 s" << 1000;
+    QTest::newRow("default") << QString() << CurrentMonitorPanel::AUTO_MS << "自动刷新(1s)";
+    QTest::newRow("500 ms") << "500 ms" << 500 << "自动刷新(500ms)";
+    QTest::newRow("200 ms") << "200 ms" << 200 << "自动刷新(200ms)";
+    QTest::newRow("back to 1 s") << "1 s" << 1000 << "自动刷新(1s)";
 }
 
+// The box names the period it refreshes at, and the trend joins samples up to three periods apart.
 void CurrentMonitorPanelTest::refreshRate_setsTheStepInterval()
 {
     QFETCH(QString, rate);
     QFETCH(int, interval);
+    QFETCH(QString, box);
     auto *selector = find_named<QComboBox>(panel.get(), QStringLiteral("刷新间隔"));
     if (!rate.isEmpty()) {
         selector->setCurrentText(QStringLiteral("200 ms")); // a change from another rate, too
         selector->setCurrentText(rate);
     }
+    QCOMPARE(auto_box()->text(), box);
+    QCOMPARE(auto_box()->accessibleName(), box);
+    const lc::console::CurrentHistory &history = CurrentMonitorProbe::history(*panel);
+    QCOMPARE(history.gap_ms(), lc::console::CurrentHistory::MANUAL_GAP_MS);
     tick_box();
     QCOMPARE(job().interval(), interval);
+    QCOMPARE(history.gap_ms(), 3 * interval);
     QVERIFY(job().isActive());
     step_due();
     QCOMPARE(sender.unlogged, (QStringList{"SQABCD#", "SQABCD#"}));
+
+    panel->stop_auto(); // back to readings by hand
+    QCOMPARE(history.gap_ms(), lc::console::CurrentHistory::MANUAL_GAP_MS);
 }
 
 void CurrentMonitorPanelTest::reads_recordOneSamplePerReply_data()

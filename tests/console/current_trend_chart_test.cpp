@@ -1,9 +1,10 @@
 #include "console/current_trend_chart.h"
-#include "console/frame_clock.h"
+#include "console/look.h"
 #include "current_trend_probe.h"
 #include "find_button.h"
 #include "recording_dialogs.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -44,10 +45,12 @@ private slots:
 
     void span_setsTimeAxisAndShowsItsSamples_data();
     void span_setsTimeAxisAndShowsItsSamples();
-    void valueAxis_followsTheTracesOrStartsAtZero_data();
-    void valueAxis_followsTheTracesOrStartsAtZero();
+    void valueAxis_keepsRoomAroundTheLinesOrStartsAtZero_data();
+    void valueAxis_keepsRoomAroundTheLinesOrStartsAtZero();
     void pause_freezesTheViewWhileRecordingGoesOn();
-    void hover_showsTimeAndFourValuesOfNearestReading();
+    void hover_marksTheNearestReadingAndShowsItsValues();
+    void readingsPaused_breakTheLine_data();
+    void readingsPaused_breakTheLine();
     void export_writesEveryRowToTheChosenPath_data();
     void export_writesEveryRowToTheChosenPath();
     void export_nothingRecordedOrCancelled_writesNothing();
@@ -56,14 +59,23 @@ private slots:
 
 private:
     QComboBox *span() const { return find_named<QComboBox>(chart.get(), QStringLiteral("显示时长")); }
-    QString readout() const { return find_named<QLabel>(chart.get(), QStringLiteral("趋势读数"))->text(); }
+    QLabel *readout_label() const { return find_named<QLabel>(chart.get(), QStringLiteral("趋势读数")); }
+    QString readout() const { return readout_label()->text(); }
+    // What the read-out's caption says it shows.
+    QString caption() const { return readout_label()->accessibleDescription(); }
     QString count() const { return find_named<QLabel>(chart.get(), QStringLiteral("记录数"))->text(); }
     QList<QPointF> points(int channel) const { return CurrentTrendProbe::points(*chart, channel); }
     // What a frame after new samples shows, without waiting for the frame.
-    void frame_due() const
+    void frame_due() const { CurrentTrendProbe::frame_due(*chart); }
+    // How many pixels of the plot's column at a time (x in the time axis' units) have a colour.
+    int pixels_at(double x, const char *colour) const
     {
-        chart->history_changed();
-        QTest::qWait(2 * lc::console::FrameClock::FRAME_MS);
+        const QImage image = CurrentTrendProbe::view(*chart).viewport()->grab().toImage();
+        const int column = CurrentTrendProbe::viewport_pos(*chart, {x, 0}).x();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            count += image.pixelColor(column, y) == QColor(QLatin1String(colour));
+        return count;
     }
 
     CurrentHistory history;
@@ -121,32 +133,50 @@ void CurrentTrendChartTest::span_setsTimeAxisAndShowsItsSamples()
         QVERIFY2(shown.size() <= 2 * 460, qPrintable(QString::number(shown.size()))); // 2 px a slice
         QVERIFY(shown.front().x() >= -length && shown.back().x() == 0);
     }
-    const auto lowest = std::min_element(points(0).cbegin(), points(0).cend(),
+    const QList<QPointF> shown = points(0);
+    const auto lowest = std::min_element(shown.cbegin(), shown.cend(),
                                          [](const QPointF &a, const QPointF &b) { return a.y() < b.y(); });
     QCOMPARE(lowest->y(), low);
 }
 
-void CurrentTrendChartTest::valueAxis_followsTheTracesOrStartsAtZero_data()
+void CurrentTrendChartTest::valueAxis_keepsRoomAroundTheLinesOrStartsAtZero_data()
 {
+    QTest::addColumn<QList<qint64>>("currents"); // steady mA, one channel each
     QTest::addColumn<bool>("from_zero");
-    QTest::addColumn<double>("lowest_min");
-    QTest::addColumn<double>("highest_min");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
 
-    // The hour shows 200 to 1100 mA; the axis rounds outwards to numbers that label well.
-    QTest::newRow("auto range") << false << 1.0 << 200.0;
-    QTest::newRow("fixed zero") << true << 0.0 << 0.0;
+    // Rounded out to numbers that label well, and never with a line on the plot's frame.
+    QTest::newRow("top and bottom on whole steps") << QList<qint64>{1000, 1100} << false << 950.0 << 1150.0;
+    QTest::newRow("wide range") << QList<qint64>{200, 1100} << false << 0.0 << 1200.0;
+    QTest::newRow("steady current") << QList<qint64>{500} << false << 499.0 << 501.0;
+    QTest::newRow("from zero") << QList<qint64>{1000, 1100} << true << 0.0 << 1500.0;
+    QTest::newRow("from zero, nothing flowing") << QList<qint64>{0} << true << 0.0 << 1.5;
 }
 
-void CurrentTrendChartTest::valueAxis_followsTheTracesOrStartsAtZero()
+void CurrentTrendChartTest::valueAxis_keepsRoomAroundTheLinesOrStartsAtZero()
 {
+    QFETCH(QList<qint64>, currents);
     QFETCH(bool, from_zero);
-    QFETCH(double, lowest_min);
-    QFETCH(double, highest_min);
-    span()->setCurrentText(QStringLiteral("1 小时"));
+    QFETCH(double, min);
+    QFETCH(double, max);
+    history.clear();
+    for (qint64 s = 0; s < 10; ++s) {
+        lc::link::ChannelReports reply;
+        for (int idx = 0; idx < currents.size(); ++idx)
+            reply.append({idx, currents[idx]});
+        history.add(reply, START_MS + s * 1000);
+    }
     find_named<QCheckBox>(chart.get(), QStringLiteral("纵轴从零开始"))->setChecked(from_zero);
+    frame_due();
     const QValueAxis &axis = CurrentTrendProbe::value_axis(*chart);
-    QVERIFY2(axis.min() >= lowest_min && axis.min() <= highest_min, qPrintable(QString::number(axis.min())));
-    QVERIFY2(axis.max() >= 1100 && axis.max() <= 1500, qPrintable(QString::number(axis.max())));
+    QCOMPARE(axis.min(), min);
+    QCOMPARE(axis.max(), max);
+    // The highest line is drawn below the frame, in its channel's colour.
+    const int top = CurrentTrendProbe::viewport_pos(*chart, {-5, max}).y();
+    const int line = CurrentTrendProbe::viewport_pos(*chart, {-5, double(currents.back())}).y();
+    QVERIFY2(line - top >= 2, qPrintable(QStringLiteral("%1 px below the top").arg(line - top)));
+    QVERIFY(pixels_at(-5, lc::console::colours::CHANNEL_TRACES[currents.size() - 1]) > 0);
 }
 
 void CurrentTrendChartTest::pause_freezesTheViewWhileRecordingGoesOn()
@@ -156,6 +186,7 @@ void CurrentTrendChartTest::pause_freezesTheViewWhileRecordingGoesOn()
     QAbstractButton *pause = find_named<QAbstractButton>(chart.get(), QStringLiteral("暂停显示"));
     pause->click();
     QCOMPARE(pause->text(), QStringLiteral("继续"));
+    QCOMPARE(caption(), QStringLiteral("暂停处读数:"));
 
     history.add({{0, 3000}}, history.last_ms() + 1000);
     frame_due();
@@ -165,12 +196,15 @@ void CurrentTrendChartTest::pause_freezesTheViewWhileRecordingGoesOn()
 
     pause->click();
     QCOMPARE(pause->text(), QStringLiteral("暂停"));
+    QCOMPARE(caption(), QStringLiteral("最新读数:"));
     QCOMPARE(points(0).back(), QPointF(0, 3000));
 }
 
-void CurrentTrendChartTest::hover_showsTimeAndFourValuesOfNearestReading()
+void CurrentTrendChartTest::hover_marksTheNearestReadingAndShowsItsValues()
 {
     span()->setCurrentText(QStringLiteral("10 分钟"));
+    QCOMPARE(caption(), QStringLiteral("最新读数:"));
+    QVERIFY(!CurrentTrendProbe::marker(*chart));
     QWidget *viewport = CurrentTrendProbe::view(*chart).viewport();
     // Five minutes before the newest reading (10:00:00), a little off the sample grid.
     const QPoint at = CurrentTrendProbe::viewport_pos(*chart, {-5.0, 1100.0});
@@ -183,12 +217,62 @@ void CurrentTrendChartTest::hover_showsTimeAndFourValuesOfNearestReading()
     QVERIFY2(readout().endsWith(
                  QStringLiteral(".000   CH1 1100.0 mA   CH2 200.0 mA   CH3 300.0 mA   CH4 400.0 mA")),
              qPrintable(readout()));
+    QCOMPARE(caption(), QStringLiteral("光标处读数:"));
+    // The marker stands on the reading read out, drawn across the plot.
+    const QTime shown = QTime::fromString(readout().mid(11, 12), QStringLiteral("HH:mm:ss.zzz"));
+    QCOMPARE(CurrentTrendProbe::marker(*chart), std::optional(double(QTime(10, 0).msecsTo(shown)) / 60000));
+    QVERIFY(pixels_at(*CurrentTrendProbe::marker(*chart), lc::console::colours::NOTE) > 20);
+
+    // Assistive technology reads what the read-out is, which reading it shows, and its values.
+    QAccessibleInterface *read_out = QAccessible::queryAccessibleInterface(readout_label());
+    QCOMPARE(read_out->text(QAccessible::Name), QStringLiteral("趋势读数"));
+    QCOMPARE(read_out->text(QAccessible::Description), QStringLiteral("光标处读数:"));
+    QCOMPARE(read_out->text(QAccessible::Value), readout());
 
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(viewport, &leave);
     QCOMPARE(readout(),
              QStringLiteral("2026-12-16 10:00:00.000   CH1 1100.0 mA   CH2 200.0 mA   CH3 300.0 mA   CH4 "
                             "400.0 mA"));
+    QCOMPARE(caption(), QStringLiteral("最新读数:"));
+    QVERIFY(!CurrentTrendProbe::marker(*chart));
+}
+
+void CurrentTrendChartTest::readingsPaused_breakTheLine_data()
+{
+    QTest::addColumn<qint64>("gap_ms");  // between readings while the refresh ran
+    QTest::addColumn<qint64>("pause_s"); // how long the readings stopped
+    QTest::addColumn<int>("runs");
+
+    QTest::newRow("refresh off for 12 s") << CurrentHistory::MANUAL_GAP_MS << qint64(12) << 2;
+    QTest::newRow("200 ms refresh, 1 s without readings") << qint64(600) << qint64(1) << 2;
+    QTest::newRow("1 s refresh, readings on time") << qint64(3000) << qint64(1) << 1;
+}
+
+// A pause in the readings is a gap in the line, not a slope that looks like a drift.
+void CurrentTrendChartTest::readingsPaused_breakTheLine()
+{
+    QFETCH(qint64, gap_ms);
+    QFETCH(qint64, pause_s);
+    QFETCH(int, runs);
+    history.clear();
+    history.set_gap(gap_ms, START_MS);
+    const qint64 step_ms = gap_ms / 3;
+    qint64 ms = START_MS;
+    for (; ms < START_MS + 20000; ms += step_ms)
+        history.add({{0, 1000}}, ms);
+    const qint64 pause_from_ms = ms - step_ms;
+    ms = pause_from_ms + pause_s * 1000;
+    const qint64 pause_to_ms = ms;
+    for (; ms < pause_to_ms + 20000; ms += step_ms)
+        history.add({{0, 1200}}, ms);
+    span()->setCurrentText(QStringLiteral("1 分钟"));
+    frame_due();
+
+    QCOMPARE(CurrentTrendProbe::runs(*chart, 0).size(), runs);
+    const double middle = double((pause_from_ms + pause_to_ms) / 2 - history.last_ms()) / 1000;
+    QCOMPARE(pixels_at(middle, lc::console::colours::CHANNEL_TRACES[0]) > 0, runs == 1);
+    QVERIFY(pixels_at(-10, lc::console::colours::CHANNEL_TRACES[0]) > 0);
 }
 
 void CurrentTrendChartTest::export_writesEveryRowToTheChosenPath_data()
