@@ -12,7 +12,9 @@
 // Goals: the day in under 30 MB, opening in under 30 ms, at most 1 % of one core at 5 readings a
 // second with the chart open.
 //
-//   current_trend_bench [--seconds 30]
+// With --screenshot, the X display is saved as a PNG at the end, the cursor over the plot.
+//
+//   current_trend_bench [--seconds 30] [--screenshot FILE]
 
 #include "console/controller_session.h"
 #include "console/current_monitor_panel.h"
@@ -28,11 +30,15 @@
 #include "x_server.h"
 
 #include <QApplication>
+#include <QChartView>
 #include <QComboBox>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -93,11 +99,14 @@ qint64 current_mv(int channel, qint64 second)
     return qint64(800 * (channel + 1) + drift + ripple + double((second * 7 + channel * 13) % 5));
 }
 
-// A day of readings, the last a second ago: recorded into the panel's history as they would have been.
+// A day of readings, the last a second ago: recorded into the panel's history as they would have been,
+// but for half an hour without readings in the afternoon.
 void record_day(CurrentHistory &history)
 {
     const qint64 now_ms = QDateTime::currentMSecsSinceEpoch();
     for (qint64 s = 0; s < DAY_S; ++s) {
+        if (s >= DAY_S * 2 / 3 && s < DAY_S * 2 / 3 + 1800)
+            continue;
         lc::link::ChannelReports reply;
         for (int channel = 0; channel < lc::link::CHANNEL_COUNT; ++channel)
             reply.append({channel, current_mv(channel, s)});
@@ -148,9 +157,12 @@ double feed_readings(lc::link::ControllerState &state, int seconds)
 int main(int argc, char **argv)
 {
     int seconds = 30;
+    QString screenshot;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::string(argv[i]) == "--seconds")
             seconds = std::atoi(argv[i + 1]);
+        else if (std::string(argv[i]) == "--screenshot")
+            screenshot = QString::fromLocal8Bit(argv[i + 1]);
     }
     XServer x_server(58);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -188,6 +200,17 @@ int main(int argc, char **argv)
     button->click();
     run_events_for(500);
     const double reopen_ms = open_trend(window, *button);
+
+    if (!screenshot.isEmpty()) {
+        // The cursor a quarter of the way into the plot, as an operator looks back at a reading.
+        QWidget *viewport = lc::console::CurrentTrendProbe::view(*chart).viewport();
+        const QPoint at(viewport->width() / 4, viewport->height() / 2);
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        run_events_for(500);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(screenshot);
+    }
 
     std::printf("day of readings: %zu rows, %.1f MiB resident\n", rows, day_mib);
     std::printf("opening the chart: %.1f ms to painted, %.1f MiB more (1 min span, %lld points a line)\n",
