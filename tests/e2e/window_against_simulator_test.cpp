@@ -708,7 +708,7 @@ const std::vector<Row> &rows()
         // The trend draws every reading the refresh brings in, here five a second.
         {.name = "current trend follows a fast auto refresh",
          .prepare = CURRENTS_FROM_ZERO,
-         .act = steps({press(u"电流趋势"_s), pick(u"刷新间隔"_s, u"200 ms"_s), press(u"自动刷新(1s)"_s)}),
+         .act = steps({press(u"电流趋势"_s), pick(u"刷新间隔"_s, u"200 ms"_s), press(u"自动刷新(200ms)"_s)}),
          .frames = {u"SQABCD#"_s, u"SQABCD#"_s, u"SQABCD#"_s},
          .shown = trend_readings(),
          .expected = u"0 1100 2200 3300 | lines end at 0 1100 2200 3300"_s},
@@ -833,7 +833,8 @@ void WindowAgainstSimulatorTest::connect_to_simulator()
 
 void WindowAgainstSimulatorTest::cleanup()
 {
-    // A row may leave the auto refresh running; the next would receive its frames.
+    // A row may leave the auto refresh running, at another pace; the next would receive its frames.
+    window->named<QComboBox>(u"刷新间隔"_s)->setCurrentText(u"1 s"_s);
     auto *auto_refresh = window->named<QCheckBox>(u"自动刷新(1s)"_s);
     if (auto_refresh->isChecked())
         auto_refresh->click();
