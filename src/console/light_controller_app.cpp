@@ -88,7 +88,7 @@ LightControllerApp::LightControllerApp(std::unique_ptr<link::SerialLink> comm, D
     connect(_session, &ControllerSession::logged, _log_pane, &LogPane::_log);
     connect(_session, &ControllerSession::not_connected, this, &LightControllerApp::_warn_not_connected);
     connect(&_session->link(), &link::ControllerLink::port_failed, this,
-            guarded([this](const QString &reason) { _show_port_lost(reason); }));
+            guarded(this, &LightControllerApp::_show_port_lost));
     connect(monitor, &CurrentMonitorPanel::trend_toggled, this,
             guarded([this](bool open) { _trend_toggled(open); }));
     refresh_ports();
@@ -222,13 +222,12 @@ void LightControllerApp::_show_closed()
     show_if_changed(_status_label, texts::STATUS_CLOSED);
 }
 
-void LightControllerApp::_show_port_lost(const QString &reason)
+void LightControllerApp::_show_port_lost()
 {
     // The connection stays the operator's to end: "断开" still closes it and nothing is logged or
     // boxed. Only the status stops claiming a working port, which a transfer stopped by the same
     // failure reports beside it.
     show_if_changed(_status_label, texts::STATUS_LOST + _open_port);
-    _parameters->port_lost(reason);
 }
 
 void LightControllerApp::_warn_not_connected()

@@ -62,7 +62,7 @@ private:
     QWidget *_build_content();
     QWidget *_build_bottom_halves(QWidget *parent);
     void _show_closed();
-    void _show_port_lost(const QString &reason);
+    void _show_port_lost();
     void _warn_not_connected();
     void _trend_toggled(bool open);
     // Gives the open trend the height the operator wants, as far as the window has room for it

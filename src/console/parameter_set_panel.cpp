@@ -221,11 +221,6 @@ void ParameterSetPanel::connection_closed()
     _transfer.stop(texts::PORT_CLOSED);
 }
 
-void ParameterSetPanel::port_lost(const QString &reason)
-{
-    _transfer.port_lost(reason);
-}
-
 void ParameterSetPanel::_read_all()
 {
     if (!_check_connected())

@@ -37,8 +37,6 @@ public:
 
     // The port was closed: a transfer in progress stops where it is.
     void connection_closed();
-    // The link reports that the port failed: a transfer in progress ends at once and says so.
-    void port_lost(const QString &reason);
 
 protected:
     void showEvent(QShowEvent *event) override;
