@@ -16,10 +16,10 @@
 //
 //   current_trend_bench [--seconds 30] [--screenshot FILE]
 
-#include "console/controller_session.h"
-#include "console/current_monitor_panel.h"
-#include "console/current_trend_chart.h"
-#include "console/light_controller_app.h"
+#include "console/app/controller_session.h"
+#include "console/panels/current_monitor_panel.h"
+#include "console/trend/current_trend_chart.h"
+#include "console/app/light_controller_app.h"
 #include "current_monitor_probe.h"
 #include "current_trend_probe.h"
 #include "find_button.h"

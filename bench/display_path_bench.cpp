@@ -16,7 +16,7 @@
 //
 //   display_path_bench [--seconds 60] [--rate 11520] [--seed 1]
 
-#include "console/light_controller_app.h"
+#include "console/app/light_controller_app.h"
 #include "find_button.h"
 #include "link/serial_comm.h"
 #include "process_cpu.h"

@@ -9,10 +9,10 @@
 // 16 ms is a common adapter default. The stream whose first channel alternates makes every reply
 // change a control, which is both the costliest case and the one where each reply is counted.
 
-#include "console/controller_session.h"
-#include "console/frame_clock.h"
-#include "console/light_controller_app.h"
-#include "console/traffic_log.h"
+#include "console/app/controller_session.h"
+#include "console/app/frame_clock.h"
+#include "console/app/light_controller_app.h"
+#include "console/log/traffic_log.h"
 #include "find_button.h"
 #include "recording_dialogs.h"
 #include "recording_link.h"

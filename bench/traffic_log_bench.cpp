@@ -4,8 +4,8 @@
 // flood). Prints per-line p50/p99, the longest flush, the memory the log costs, one repaint at that
 // length, the save (how long the window is held, how long until the file is written) and the
 // memory left after clearing.
-#include "console/log_pane.h"
-#include "console/traffic_log.h"
+#include "console/log/log_pane.h"
+#include "console/log/traffic_log.h"
 
 #include "recording_dialogs.h"
 

@@ -1,5 +1,5 @@
-#include "console/cached_backdrop.h"
-#include "console/read_only_combo.h"
+#include "console/look/cached_backdrop.h"
+#include "console/panels/read_only_combo.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
-#include "console/channel_panel.h"
-#include "console/report_batch.h"
+#include "console/panels/channel_panel.h"
+#include "console/panels/report_batch.h"
 #include "fake_sender.h"
 #include "find_button.h"
 #include "link/controller_state.h"

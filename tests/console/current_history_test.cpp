@@ -1,4 +1,4 @@
-#include "console/current_history.h"
+#include "console/trend/current_history.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "accessibility_recorder.h"
-#include "console/current_monitor_panel.h"
-#include "console/report_batch.h"
+#include "console/panels/current_monitor_panel.h"
+#include "console/panels/report_batch.h"
 #include "current_monitor_probe.h"
 #include "current_trend_probe.h"
 #include "fake_sender.h"

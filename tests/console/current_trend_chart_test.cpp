@@ -1,5 +1,5 @@
-#include "console/current_trend_chart.h"
-#include "console/look.h"
+#include "console/trend/current_trend_chart.h"
+#include "console/look/look.h"
 #include "current_trend_probe.h"
 #include "find_button.h"
 #include "recording_dialogs.h"

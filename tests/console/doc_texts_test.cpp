@@ -1,5 +1,5 @@
-#include "console/doc_line_style.h"
-#include "console/doc_texts.h"
+#include "console/docs/doc_line_style.h"
+#include "console/docs/doc_texts.h"
 
 #include <QRegularExpression>
 #include <QTest>

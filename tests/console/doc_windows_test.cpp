@@ -1,7 +1,7 @@
-#include "console/dialogs.h"
-#include "console/doc_files.h"
-#include "console/doc_texts.h"
-#include "console/doc_window.h"
+#include "console/app/dialogs.h"
+#include "console/docs/doc_files.h"
+#include "console/docs/doc_texts.h"
+#include "console/docs/doc_window.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "console/log_lines.h"
+#include "console/log/log_lines.h"
 
 #include <QBuffer>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "console/log_pane.h"
+#include "console/log/log_pane.h"
 
-#include "console/traffic_log.h"
+#include "console/log/traffic_log.h"
 #include "find_button.h"
 #include "recording_dialogs.h"
 

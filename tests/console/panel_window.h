@@ -1,8 +1,8 @@
 #pragma once
 
-#include "console/controller_session.h"
-#include "console/light_controller_app.h"
-#include "console/report_batch.h"
+#include "console/app/controller_session.h"
+#include "console/app/light_controller_app.h"
+#include "console/panels/report_batch.h"
 #include "find_button.h"
 #include "recording_dialogs.h"
 #include "recording_link.h"

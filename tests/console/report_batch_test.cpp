@@ -1,5 +1,5 @@
-#include "console/frame_clock.h"
-#include "console/report_batch.h"
+#include "console/app/frame_clock.h"
+#include "console/panels/report_batch.h"
 #include "link/controller_state.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "accessibility_recorder.h"
-#include "console/frame_clock.h"
-#include "console/look.h"
-#include "console/report_batch.h"
-#include "console/traffic_log.h"
+#include "console/app/frame_clock.h"
+#include "console/look/look.h"
+#include "console/panels/report_batch.h"
+#include "console/log/traffic_log.h"
 #include "link/controller_state.h"
 
 #include <QAccessible>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/current_monitor_panel.h"
+#include "console/panels/current_monitor_panel.h"
 
 namespace lc::console {
 

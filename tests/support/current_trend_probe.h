@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/current_trend_chart.h"
+#include "console/trend/current_trend_chart.h"
 
 #include <QChart>
 #include <QChartView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/command_sender.h"
+#include "console/panels/command_sender.h"
 #include "link/wire_codec.h"
 
 #include <QStringList>

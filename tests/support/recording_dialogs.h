@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/dialogs.h"
+#include "console/app/dialogs.h"
 
 #include <QString>
 #include <QStringList>

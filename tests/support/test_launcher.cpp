@@ -6,10 +6,10 @@
 //   handler   a failing handler, then a normal end
 //   close:MS  close the window after MS milliseconds
 //   qt-texts  print the texts of Qt's own file dialog and buttons, then end
-#include "console/console_main.h"
-#include "console/exit_request.h"
-#include "console/guarded_slot.h"
-#include "console/light_controller_app.h"
+#include "console/app/console_main.h"
+#include "console/app/exit_request.h"
+#include "console/app/guarded_slot.h"
+#include "console/app/light_controller_app.h"
 #include "stderr_dialogs.h"
 
 #include <QCoreApplication>

@@ -1,0 +1,56 @@
+#include "console/app/controller_session.h"
+
+#include "console/app/guarded_slot.h"
+#include "console/app/texts.h"
+#include "link/wire_codec.h"
+
+namespace lc::console {
+
+ControllerSession::ControllerSession(std::unique_ptr<link::SerialLink> comm, QObject *parent)
+    : QObject(parent), _link(std::move(comm), report_current_handler_failure)
+{
+    QObject::connect(&_link, &link::ControllerLink::received, this,
+                     guarded([this](const QString &data) { _log_read(data); }));
+}
+
+QStringList ControllerSession::list_ports() const
+{
+    return _link.list_ports();
+}
+
+link::ConnectResult ControllerSession::connect(const QString &port, int baud)
+{
+    return _link.connect(port, baud);
+}
+
+void ControllerSession::disconnect()
+{
+    _link.disconnect();
+}
+
+bool ControllerSession::is_connected() const
+{
+    return _link.is_connected();
+}
+
+void ControllerSession::send_cmd(const QString &cmd)
+{
+    if (!_link.is_connected()) {
+        emit not_connected();
+        return;
+    }
+    _link.send(cmd); // a failing write ends the handler here, before its TX line
+    emit logged(texts::LOG_TX + cmd + QLatin1Char('\n'));
+}
+
+bool ControllerSession::send_unlogged(const QString &cmd)
+{
+    return _link.is_connected() && _link.send(cmd);
+}
+
+void ControllerSession::_log_read(const QString &data)
+{
+    emit logged(texts::LOG_RX + link::strip_wire_space(data) + QLatin1Char('\n'));
+}
+
+} // namespace lc::console

@@ -1,0 +1,63 @@
+#include "console/app/serial_module_loader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+namespace lc::console {
+
+namespace {
+#ifdef Q_OS_WIN
+const QString SERIAL_PACKAGE = QStringLiteral("Qt6SerialPort.dll");
+const QString INSTALL_COMMAND = QStringLiteral("windeployqt light_controller_gui.exe");
+const QString MISSING_FILE_TEXT = QStringLiteral("%1: The specified module could not be found.");
+#else
+const QString SERIAL_PACKAGE = QStringLiteral("libqt6serialport6");
+const QString INSTALL_COMMAND = QStringLiteral("sudo apt install libqt6serialport6");
+const QString MISSING_FILE_TEXT =
+    QStringLiteral("%1: cannot open shared object file: No such file or directory");
+#endif
+} // namespace
+
+QString serial_module_path()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(LC_SERIAL_MODULE_FILE));
+}
+
+SerialModule load_serial_module(const QString &path)
+{
+    // For a missing file QLibrary names some other file it tried, so that case is told first.
+    if (!QFileInfo::exists(path))
+        return {nullptr, MISSING_FILE_TEXT.arg(QDir::toNativeSeparators(path))};
+    QLibrary library(path);
+    if (!library.load())
+        return {nullptr, library.errorString()};
+    auto create =
+        reinterpret_cast<link::CreateSerialLinkFn>(library.resolve(link::CREATE_SERIAL_LINK_SYMBOL));
+    if (!create)
+        return {nullptr, library.errorString()};
+    return {create, {}};
+}
+
+QString missing_dependency_title()
+{
+    return QStringLiteral("缺少依赖 ") + SERIAL_PACKAGE;
+}
+
+QString missing_dependency_text(const QString &loader_error)
+{
+    return QStringList{
+        QStringLiteral("上位机需要 ") + SERIAL_PACKAGE + QStringLiteral(" 才能读写串口:"),
+        loader_error,
+        QString(),
+        QStringLiteral("装法(任选其一):"),
+        QStringLiteral("  1. 双击同目录的 启动上位机.bat —— 它会自动安装依赖"),
+        QStringLiteral("  2. 命令行执行:  ") + INSTALL_COMMAND,
+        QString(),
+        QStringLiteral("没有上述安装途径所需运行环境的电脑, 请改用打包好的 光源控制器上位机.exe"),
+    }
+        .join(QLatin1Char('\n'));
+}
+
+} // namespace lc::console

@@ -1,6 +1,0 @@
-#include "console/console_main.h"
-
-int main(int argc, char **argv)
-{
-    lc::console::run_console(argc, argv);
-}

@@ -1,0 +1,445 @@
+#include "console/panels/advanced_panel.h"
+
+#include "console/look/cached_backdrop.h"
+#include "console/panels/command_sender.h"
+#include "console/app/guarded_slot.h"
+#include "console/look/look.h"
+#include "console/panels/number_field.h"
+#include "console/panels/panel_texts.h"
+#include "console/panels/read_only_combo.h"
+#include "console/panels/report_batch.h"
+#include "link/controller_state.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace lc::console {
+
+using namespace lc::link;
+namespace txt = panel_texts;
+
+namespace {
+
+constexpr int TAB_MARGIN_PX = 6;
+constexpr int ROW_BUTTON_CHARS = 5;
+const QStringList INVERT_CHOICES = {QStringLiteral("0000"), QStringLiteral("0001")};
+
+// A selector shows a reply value either as its zero-filled field (the inversion selectors, which
+// also take values outside their two choices) or as the name its code table gives.
+enum class SelectorShows { ValueField, ChoiceName };
+
+void show_choice(ReadOnlyCombo *combo, const QString &text)
+{
+    if (combo->currentText() == text)
+        return;
+    const int index = combo->findText(text);
+    if (index >= 0)
+        combo->setCurrentIndex(index);
+    else
+        combo->show_text(text);
+}
+
+} // namespace
+
+// One channel's row of a channel tab: the row label, then each control in the next column, then
+// the row's buttons side by side. A control that shows a reply value registers itself for it.
+class AdvancedPanel::ChannelRow
+{
+public:
+    struct Action
+    {
+        QString text;
+        int width_chars;
+        void (AdvancedPanel::*handler)(int idx);
+    };
+
+    ChannelRow(AdvancedPanel *panel, QWidget *tab, QGridLayout *grid, const QStringList &headers, int idx)
+        : idx(idx), _panel(panel), _tab(tab), _grid(grid), _headers(headers)
+    {
+        place(plain_label(txt::ROW_LABEL.arg(idx + 1).arg(channel_letter(idx)), tab));
+    }
+
+    QLineEdit *entry(QChar func, const QString &initial, int width_chars)
+    {
+        auto *entry = new QLineEdit(initial, _tab);
+        entry->setFont(mono_font(10));
+        set_width_chars(entry, width_chars, WidthKind::Entry);
+        shows(func, entry, [entry](qint64 value) { show_if_changed(entry, QString::number(value)); });
+        place(entry);
+        return entry;
+    }
+
+    ReadOnlyCombo *selector(QChar func, const QStringList &choices, const QString &initial, int width_chars,
+                            SelectorShows how)
+    {
+        auto *combo = new ReadOnlyCombo(choices, width_chars, _tab);
+        show_choice(combo, initial);
+        if (how == SelectorShows::ValueField)
+            shows(func, combo, [combo](qint64 value) { show_choice(combo, value_field(value)); });
+        else
+            shows(func, combo, [combo, choices](qint64 value) {
+                if (const std::optional<QString> name = name_for(choices, value))
+                    show_choice(combo, *name);
+            });
+        place(combo);
+        return combo;
+    }
+
+    QLabel *value_label(QChar func, const char *colour)
+    {
+        QLabel *label = plain_label(txt::NOT_READ_VALUE, mono_font(10, true), colour, _tab);
+        fix_size_for(label, {QStringLiteral("0000")});
+        shows(func, label, [label](qint64 value) { show_if_changed(label, QString::number(value)); });
+        place(label);
+        return label;
+    }
+
+    void actions(std::initializer_list<Action> actions)
+    {
+        auto *box = new QHBoxLayout;
+        for (const Action &action : actions) {
+            const auto handler = action.handler;
+            QPushButton *button =
+                _panel->_button(_tab, action.text, action.width_chars,
+                                [panel = _panel, handler, idx = idx] { (panel->*handler)(idx); });
+            button->setAccessibleName(txt::CHANNEL_NAME.arg(idx + 1) + action.text);
+            box->addWidget(button);
+        }
+        _grid->addLayout(box, idx + 1, _column++);
+    }
+
+    const int idx;
+
+private:
+    void shows(QChar func, QWidget *control, ShowValue show)
+    {
+        _panel->_backfill_targets[func][idx] = std::move(show);
+        CachedBackdrop::keep_for(control);
+    }
+    // Each control is named for its channel and column ("CH2 去抖(ms)"), for screen readers and
+    // test automation alike; unnamed, it would announce the title of the frame around it.
+    void place(QWidget *widget)
+    {
+        if (_column > 0) {
+            const QString name = txt::CHANNEL_NAME.arg(idx + 1) + _headers.at(_column);
+            if (auto *label = qobject_cast<QLabel *>(widget))
+                name_readout(label, name);
+            else
+                widget->setAccessibleName(name);
+        }
+        _grid->addWidget(widget, idx + 1, _column++);
+    }
+
+    AdvancedPanel *_panel;
+    QWidget *_tab;
+    QGridLayout *_grid;
+    const QStringList &_headers;
+    int _column = 0;
+};
+
+AdvancedPanel::AdvancedPanel(CommandSender &sender, ControllerState &state, QWidget *parent)
+    : QTabWidget(parent), _sender(sender)
+{
+    _build_trigger_tab();
+    _build_io_tab();
+    _build_timer_tab();
+    _build_burst_tab();
+    _build_fan_tab();
+    _build_system_tab();
+    setCurrentIndex(0);
+    new ReportBatch(
+        state, codes_where([this](const FunctionRow &row) { return _backfill_targets.contains(row.func()); }),
+        QString(QChar(funcs::FAN)),
+        [this](QChar func, int channel, qint64 value) {
+            if (channel == ReportBatch::GLOBAL)
+                set_fan(value != 0);
+            else
+                backfill(func, channel, value);
+        },
+        this);
+}
+
+QWidget *AdvancedPanel::_make_grid_frame(const QString &title)
+{
+    auto *frame = new QWidget(this);
+    auto *grid = new QGridLayout(frame);
+    grid->setContentsMargins(TAB_MARGIN_PX, TAB_MARGIN_PX, TAB_MARGIN_PX, TAB_MARGIN_PX);
+    addTab(frame, title);
+    return frame;
+}
+
+QGridLayout *AdvancedPanel::_build_channel_tab(const QString &title, const QStringList &headers,
+                                               const std::function<void(ChannelRow &row)> &build_row)
+{
+    QWidget *tab = _make_grid_frame(title);
+    auto *grid = static_cast<QGridLayout *>(tab->layout());
+    for (int column = 0; column < headers.size(); ++column) {
+        grid->addWidget(plain_label(headers.at(column), ui_font(9, true), nullptr, tab), 0, column);
+    }
+    for (int idx = 0; idx < CHANNEL_COUNT; ++idx) {
+        ChannelRow row(this, tab, grid, headers, idx);
+        build_row(row);
+    }
+    // Keeps the rows at the top left however large the notebook grows.
+    grid->setColumnStretch(static_cast<int>(headers.size()), 1);
+    grid->setRowStretch(CHANNEL_COUNT + 2, 1);
+    return grid;
+}
+
+void AdvancedPanel::_build_trigger_tab()
+{
+    QGridLayout *grid = _build_channel_tab(
+        txt::TAB_TRIGGER,
+        {txt::HEAD_CHANNEL, txt::HEAD_DEBOUNCE, txt::HEAD_TRIGGER_DELAY, txt::HEAD_LEVEL_INVERT,
+         txt::HEAD_LEVEL, txt::HEAD_ACTIONS},
+        [this](ChannelRow &row) {
+            trig_widgets[row.idx] = {
+                row.entry(u'G', QStringLiteral("1"), 8),
+                row.entry(u'H', QStringLiteral("0"), 8),
+                row.selector(u'I', INVERT_CHOICES, INVERT_CHOICES.at(0), 6, SelectorShows::ValueField),
+                row.value_label(u'J', colours::ORANGE),
+            };
+            row.actions({{txt::APPLY, ROW_BUTTON_CHARS, &AdvancedPanel::_apply_trigger},
+                         {txt::READ, ROW_BUTTON_CHARS, &AdvancedPanel::_read_trigger}});
+        });
+    QWidget *tab = grid->parentWidget();
+    auto *bulk = new QHBoxLayout;
+    bulk->addStretch(1);
+    bulk->addWidget(_button(tab, txt::READ_ALL_TRIGGER, 16, [this] { _read_all_trigger(); }));
+    bulk->addWidget(_button(tab, txt::READ_ALL_LEVELS, 14, [this] { _read_all_levels(); }));
+    bulk->addStretch(1);
+    grid->addLayout(bulk, CHANNEL_COUNT + 1, 0, 1, 6);
+}
+
+void AdvancedPanel::_build_io_tab()
+{
+    _build_channel_tab(
+        txt::TAB_IO,
+        {txt::HEAD_CHANNEL, txt::HEAD_OUTPUT_INVERT, txt::HEAD_IO_SOURCE, txt::HEAD_OUTPUT,
+         txt::HEAD_ACTIONS},
+        [this](ChannelRow &row) {
+            io_widgets[row.idx] = {
+                row.selector(u'K', INVERT_CHOICES, INVERT_CHOICES.at(0), 6, SelectorShows::ValueField),
+                row.selector(u'M', IO_SRC_NAMES, IO_SRC_NAMES.at(0), 8, SelectorShows::ChoiceName),
+                row.value_label(u'N', colours::GREEN),
+            };
+            row.actions({{txt::APPLY, ROW_BUTTON_CHARS, &AdvancedPanel::_apply_io},
+                         {txt::READ, ROW_BUTTON_CHARS, &AdvancedPanel::_read_io}});
+        });
+}
+
+void AdvancedPanel::_build_timer_tab()
+{
+    _build_channel_tab(txt::TAB_TIMER,
+                       {txt::HEAD_CHANNEL, txt::HEAD_DURATION, txt::HEAD_TIMER_DELAY, txt::HEAD_ACTIONS},
+                       [this](ChannelRow &row) {
+                           timer_widgets[row.idx] = {
+                               row.entry(u'O', QStringLiteral("600"), 12),
+                               row.entry(u'P', QStringLiteral("600"), 12),
+                           };
+                           row.actions({{txt::APPLY, ROW_BUTTON_CHARS, &AdvancedPanel::_apply_timer},
+                                        {txt::READ, ROW_BUTTON_CHARS, &AdvancedPanel::_read_timer}});
+                       });
+}
+
+void AdvancedPanel::_build_burst_tab()
+{
+    _build_channel_tab(
+        txt::TAB_BURST,
+        {txt::HEAD_CHANNEL, txt::HEAD_COUNT, txt::HEAD_BURST_SOURCE, txt::HEAD_EDGE, txt::HEAD_ACTIONS},
+        [this](ChannelRow &row) {
+            burst_widgets[row.idx] = {
+                row.entry(u'R', QStringLiteral("1"), 8),
+                row.selector(u'V', BURST_SRC_NAMES, BURST_SRC_NAMES.at(1), 10, SelectorShows::ChoiceName),
+                row.selector(u'Y', BURST_EDGE_NAMES, BURST_EDGE_NAMES.at(0), 8, SelectorShows::ChoiceName),
+            };
+            row.actions({{txt::APPLY, ROW_BUTTON_CHARS, &AdvancedPanel::_apply_burst},
+                         {txt::SOFT_TRIGGER, 6, &AdvancedPanel::_soft_trigger}});
+        });
+}
+
+void AdvancedPanel::_build_fan_tab()
+{
+    QWidget *tab = _make_grid_frame(txt::TAB_FAN);
+    auto *grid = static_cast<QGridLayout *>(tab->layout());
+    auto *row = new QHBoxLayout;
+    row->addWidget(plain_label(txt::FAN, ui_font(9, true), nullptr, tab));
+    row->addWidget(_button(tab, txt::FAN_ON, 5,
+                           [this] { _sender.send_cmd(frame_global_write(u'F', fan_value(true))); }));
+    row->addWidget(_button(tab, txt::FAN_OFF, 5,
+                           [this] { _sender.send_cmd(frame_global_write(u'F', fan_value(false))); }));
+    row->addWidget(_button(tab, txt::FAN_READ, 9, [this] { _sender.send_cmd(frame_global_read(u'F')); }));
+    lbl_fan = plain_label(txt::FAN_UNKNOWN, mono_font(10, true), colours::ORANGE, tab);
+    name_readout(lbl_fan, txt::FAN_STATE_NAME);
+    fix_size_for(lbl_fan, {txt::FAN_UNKNOWN, txt::FAN_RUNNING, txt::FAN_STOPPED});
+    CachedBackdrop::keep_for(lbl_fan);
+    row->addWidget(lbl_fan);
+    row->addStretch(1);
+    grid->addLayout(row, 0, 0);
+    grid->addWidget(plain_label(txt::FAN_NOTE, ui_font(8), colours::NOTE, tab), 1, 0);
+    grid->setRowStretch(2, 1);
+}
+
+void AdvancedPanel::_build_system_tab()
+{
+    QWidget *tab = _make_grid_frame(txt::TAB_SYSTEM);
+    auto *grid = static_cast<QGridLayout *>(tab->layout());
+    struct Command
+    {
+        QString text;
+        std::function<void()> action;
+    };
+    const auto sender = [this](QString frame) { return [this, frame] { _sender.send_cmd(frame); }; };
+    const auto add_group = [&](const QString &title, int width_chars, const QList<Command> &commands) {
+        auto *group = new QGroupBox(title, tab);
+        auto *row = new QHBoxLayout(group);
+        row->addStretch(0); // the buttons take the room first, up to their width; these centre them
+        for (const Command &command : commands) {
+            QPushButton *button = _button(group, command.text, width_chars, command.action);
+            // The notebook has half the window: five buttons of 14 characters would be cut off at
+            // the smaller window widths, so there they shrink towards their text instead.
+            button->setMaximumWidth(button->minimumWidth());
+            button->setMinimumWidth(0);
+            button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            row->addWidget(button, 1);
+        }
+        row->addStretch(0);
+        grid->addWidget(group, grid->rowCount(), 0);
+    };
+    add_group(txt::CHANNEL_INFO, 20, {{txt::READ_CHANNEL_COUNT, sender(frame_global_read(u'Z'))}});
+    add_group(txt::PARAMETERS, 20,
+              {{txt::SAVE_PARAMETERS, sender(frame_global_write(u'U', value_field(0)))},
+               {txt::RESTORE_DEFAULTS, sender(frame_global_write(u'U', value_field(1)))}});
+    add_group(txt::READ_EVERYTHING, 14,
+              {{txt::READ_ALL_BRIGHTNESS, [this] { emit read_all_brightness_requested(); }},
+               {txt::READ_ALL_DEBOUNCE, [this] { _read_all(u"G"); }},
+               {txt::READ_ALL_DELAY, [this] { _read_all(u"H"); }},
+               {txt::READ_ALL_IO, [this] { _read_all(u"N"); }},
+               {txt::READ_ALL_TIMER, [this] { _read_all(u"P"); }}});
+    grid->setRowStretch(grid->rowCount(), 1);
+}
+
+QPushButton *AdvancedPanel::_button(QWidget *parent, const QString &text, int width_chars,
+                                    std::function<void()> action)
+{
+    auto *button = new QPushButton(text, parent);
+    set_width_chars(button, width_chars, WidthKind::Button);
+    connect(button, &QPushButton::clicked, this, guarded(std::move(action)));
+    return button;
+}
+
+void AdvancedPanel::backfill(QChar func, int idx, qint64 value)
+{
+    const auto targets = _backfill_targets.constFind(func);
+    if (targets == _backfill_targets.cend() || idx < 0 || idx >= CHANNEL_COUNT)
+        return;
+    (*targets)[idx](value);
+}
+
+void AdvancedPanel::set_fan(bool on)
+{
+    show_if_changed(lbl_fan, on ? txt::FAN_RUNNING : txt::FAN_STOPPED);
+    set_text_colour(lbl_fan, on ? colours::GREEN : colours::GREY);
+}
+
+// Each handler takes the row's texts first, as they stood at the press: a warning box for a closed
+// port runs the event loop, and a reply arriving meanwhile may rewrite the row.
+void AdvancedPanel::_apply_trigger(int idx)
+{
+    const TriggerRow &row = trig_widgets[idx];
+    const QString debounce = row.debounce->text();
+    const QString delay = row.delay->text();
+    const QString invert = row.invert->currentText();
+    _send_number_field(u'G', idx, debounce);
+    _send_number_field(u'H', idx, delay);
+    _send_value(u'I', idx, invert);
+}
+
+void AdvancedPanel::_read_trigger(int idx)
+{
+    _read(idx, u"GHIJ");
+}
+
+void AdvancedPanel::_read_all_trigger()
+{
+    _read_all(u"GHIJ");
+}
+
+void AdvancedPanel::_read_all_levels()
+{
+    _read_all(u"J");
+}
+
+void AdvancedPanel::_apply_io(int idx)
+{
+    const IoRow &row = io_widgets[idx];
+    const QString invert = row.invert->currentText();
+    const QString source = row.source->currentText();
+    _send_value(u'K', idx, invert);
+    _send_value(u'M', idx, io_source_value(source));
+}
+
+void AdvancedPanel::_read_io(int idx)
+{
+    _read(idx, u"KMN");
+}
+
+void AdvancedPanel::_apply_timer(int idx)
+{
+    const TimerRow &row = timer_widgets[idx];
+    const QString duration = row.duration->text();
+    const QString delay = row.delay->text();
+    _send_number_field(u'O', idx, duration);
+    _send_number_field(u'P', idx, delay);
+}
+
+void AdvancedPanel::_read_timer(int idx)
+{
+    _read(idx, u"OP");
+}
+
+void AdvancedPanel::_apply_burst(int idx)
+{
+    const BurstRow &row = burst_widgets[idx];
+    const QString count = row.count->text();
+    const QString source = row.source->currentText();
+    const QString edge = row.edge->currentText();
+    _send_number_field(u'R', idx, count);
+    _send_value(u'V', idx, burst_source_value(source));
+    _send_value(u'Y', idx, burst_edge_value(edge));
+}
+
+void AdvancedPanel::_soft_trigger(int idx)
+{
+    _send_value(u'X', idx, value_field(1));
+}
+
+void AdvancedPanel::_send_value(QChar func, int idx, const QString &field)
+{
+    _sender.send_cmd(frame_channel_write(func, channel_letter(idx), field));
+}
+
+void AdvancedPanel::_send_number_field(QChar func, int idx, const QString &entry_text)
+{
+    // Only the on- and off-times have a bound on this side.
+    if (const std::optional<QString> field = number_field(entry_text, WIDE_FUNCS.contains(func)))
+        _send_value(func, idx, *field);
+}
+
+void AdvancedPanel::_read(int idx, QStringView funcs)
+{
+    for (const QChar func : funcs)
+        _sender.send_cmd(frame_channel_read(func, channel_letter(idx)));
+}
+
+void AdvancedPanel::_read_all(QStringView funcs)
+{
+    for (const QChar func : funcs)
+        _sender.send_cmd(frame_channel_read(func, ALL_CHANNELS));
+}
+
+} // namespace lc::console

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "console/trend/current_history.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class QCheckBox;
+class QChart;
+class QChartView;
+class QComboBox;
+class QLabel;
+class QLineSeries;
+class QPushButton;
+class QValueAxis;
+
+namespace lc::console {
+
+class Dialogs;
+class TracePlot;
+
+// The four channels' currents over time, drawn from the panel's history: a chosen span ending at
+// the newest sample, or frozen where the operator paused. A line breaks where the readings paused
+// for longer than the history's gap. Hovering the plot marks the time of the nearest reading and
+// shows its four values below the plot. Repaints only while on screen, at most once a display
+// frame and, for long spans, once the view has moved by a pixel.
+class CurrentTrendChart : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CurrentTrendChart(CurrentHistory &history, Dialogs &dialogs, QWidget *parent = nullptr);
+
+    // The history has changed (a sample, a new factor, a new gap): the view follows at its next
+    // frame.
+    void history_changed();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class CurrentTrendProbe; // reads the plot's traces and axes in tests and the benchmark
+
+    using Traces = std::array<CurrentHistory::Trace, link::CHANNEL_COUNT>;
+
+    QWidget *_build_bar();
+    QChartView *_build_view();
+    QWidget *_build_readout();
+
+    void _redraw();
+    void _refresh_count();
+    void _set_value_axis(const Traces &traces);
+    void _toggle_pause();
+    void _export_csv();
+    void _clear();
+    // The reading below the plot: the one at the view's end, or the hovered one.
+    void _show_reading();
+    void _hover(QPoint viewport_pos);
+    void _stop_hover();
+    CurrentHistory::Span _span_shown() const;
+
+    CurrentHistory &_history;
+    Dialogs &_dialogs;
+    QComboBox *combo_span = nullptr;
+    QCheckBox *var_from_zero = nullptr;
+    QPushButton *btn_pause = nullptr;
+    QLabel *lbl_count = nullptr;
+    QLabel *lbl_caption = nullptr;
+    QLabel *lbl_reading = nullptr;
+    QChartView *_view = nullptr;
+    QChart *_chart = nullptr;
+    QValueAxis *_time_axis = nullptr;
+    QValueAxis *_value_axis = nullptr;
+    // Carry the channels' names and colours into the legend; the lines are drawn by the plot.
+    std::array<QLineSeries *, link::CHANNEL_COUNT> _series{};
+    TracePlot *_plot = nullptr;
+    Traces _traces;
+    // Where the view ends while paused; recording goes on behind it.
+    std::optional<qint64> _paused_at_ms;
+    // Time of the view's right edge and the time axis unit at the last redraw, to map the cursor.
+    qint64 _end_ms = 0;
+    qint64 _unit_ms = 1000;
+    // The time the cursor points at while it is over the plot, and where the marker stands for it
+    // (on the time axis: the reading nearest the cursor).
+    std::optional<qint64> _hover_ms;
+    std::optional<double> _marker_x;
+    QTimer _frame;
+};
+
+} // namespace lc::console

@@ -1,0 +1,50 @@
+#include "console/trend/drag_bar.h"
+
+#include "console/app/guarded_slot.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOption>
+
+namespace lc::console {
+
+namespace {
+constexpr int BAR_PX = 6;
+}
+
+DragBar::DragBar(const QString &name, Height height, SetHeight set_height, QWidget *parent)
+    : QWidget(parent), _height(std::move(height)), _set_height(std::move(set_height))
+{
+    setAccessibleName(name);
+    setCursor(Qt::SplitVCursor);
+    setFixedHeight(BAR_PX);
+}
+
+void DragBar::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    // From where the drag began, not step by step: a height held at its limit follows the pointer
+    // again as soon as the pointer comes back.
+    _grab_y = qRound(event->globalPosition().y());
+    guarded([this] { _grab_height = _height(); })();
+}
+
+void DragBar::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return QWidget::mouseMoveEvent(event);
+    const int height = _grab_height + _grab_y - qRound(event->globalPosition().y());
+    guarded([this, height] { _set_height(height); })();
+}
+
+void DragBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    // The style's own splitter grip, so the bar reads as one wherever the tool runs.
+    style()->drawControl(QStyle::CE_Splitter, &option, &painter, this);
+}
+
+} // namespace lc::console
