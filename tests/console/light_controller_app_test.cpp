@@ -517,6 +517,12 @@ void LightControllerAppTest::trendAtDefaultSize_leavesNotebookAndLogInView()
     QTest::mouseRelease(bar, Qt::LeftButton, {}, grip - QPoint(0, 80));
     QTRY_COMPARE(chart->height(), chart_at.height() + 80);
     QTRY_COMPARE(canvas->height(), in_view.height() - 80);
+    // From the keyboard: a step up and back down again.
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Up);
+    QTRY_COMPARE(chart->height(), chart_at.height() + 100);
+    QTest::keyClick(bar, Qt::Key_Down);
+    QTRY_COMPARE(chart->height(), chart_at.height() + 80);
 
     // A smaller window takes from the chart what the content area cannot give; the status bar stays.
     app->resize(1180, 640);

@@ -2,6 +2,7 @@
 
 #include "console/app/guarded_slot.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
@@ -10,7 +11,9 @@ namespace lc::console {
 
 namespace {
 constexpr int BAR_PX = 6;
-}
+constexpr int KEY_STEP_PX = 20;
+constexpr int PAGE_STEP_PX = 100;
+} // namespace
 
 DragBar::DragBar(const QString &name, Height height, SetHeight set_height, QWidget *parent)
     : QWidget(parent), _height(std::move(height)), _set_height(std::move(set_height))
@@ -18,6 +21,7 @@ DragBar::DragBar(const QString &name, Height height, SetHeight set_height, QWidg
     setAccessibleName(name);
     setCursor(Qt::SplitVCursor);
     setFixedHeight(BAR_PX);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void DragBar::mousePressEvent(QMouseEvent *event)
@@ -38,6 +42,28 @@ void DragBar::mouseMoveEvent(QMouseEvent *event)
     guarded([this, height] { _set_height(height); })();
 }
 
+void DragBar::keyPressEvent(QKeyEvent *event)
+{
+    int step = 0;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        step = KEY_STEP_PX;
+        break;
+    case Qt::Key_Down:
+        step = -KEY_STEP_PX;
+        break;
+    case Qt::Key_PageUp:
+        step = PAGE_STEP_PX;
+        break;
+    case Qt::Key_PageDown:
+        step = -PAGE_STEP_PX;
+        break;
+    default:
+        return QWidget::keyPressEvent(event);
+    }
+    guarded([this, step] { _set_height(_height() + step); })();
+}
+
 void DragBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -45,6 +71,12 @@ void DragBar::paintEvent(QPaintEvent *)
     option.initFrom(this);
     // The style's own splitter grip, so the bar reads as one wherever the tool runs.
     style()->drawControl(QStyle::CE_Splitter, &option, &painter, this);
+    // The keys move it: the operator sees which bar has the focus.
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
 }
 
 } // namespace lc::console

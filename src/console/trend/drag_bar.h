@@ -8,7 +8,8 @@ namespace lc::console {
 
 // A thin bar the operator drags up or down to change a height that its owner keeps: the owner
 // reads the height when the drag begins and is given the new one as the bar moves (upwards makes
-// it taller, since the bar sits on top of what it sizes).
+// it taller, since the bar sits on top of what it sizes). From the keyboard, the arrow keys move it
+// by a small step and Page Up / Page Down by a large one.
 class DragBar : public QWidget
 {
 public:
@@ -20,6 +21,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
