@@ -14,8 +14,9 @@ const QList<CliParameter> &cli_parameters()
         };
         for (const link::FunctionRow &row : link::parameter_fields())
             add(row);
+        add(link::function_of(link::funcs::CURRENT));
         for (const link::FunctionRow &row : link::function_table()) {
-            if (row.key && !row.in_file)
+            if (row.key && !row.in_file && row.func() != link::funcs::CURRENT)
                 add(row);
         }
         return parameters;

@@ -22,7 +22,8 @@ struct CliParameter
     bool writable() const { return row->in_file; }
 };
 
-// The settings in the parameter file's order, then the readings.
+// The settings in the parameter file's order, then the readings: current first, as the help lists
+// them, since it is the one that takes a factor.
 const QList<CliParameter> &cli_parameters();
 const CliParameter *cli_parameter_named(const QString &name);
 

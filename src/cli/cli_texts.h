@@ -6,48 +6,50 @@
 // Option, command and parameter names stay English, as they are typed.
 namespace lc::cli::texts {
 
-inline const QString HELP = QStringLiteral(
-    "用法：light_controller_cli [全局选项] 命令 [参数]\n"
-    "\n"
-    "命令：\n"
-    "  ports                                   列出串口（含 LIGHT_CONTROLLER_EXTRA_PORTS 中的端口）\n"
-    "  get 参数 [通道] | get all               读取并显示参数\n"
-    "  set 参数 [通道] 值                      写入参数，显示控制器回报的值\n"
-    "  send 帧                                 发送原始帧，显示超时时间内收到的应答\n"
-    "  dump [文件]                             读取全部参数，写成参数文件（不给文件时输出到标准输出）\n"
-    "  apply 文件 [--verify] [--save]          把参数文件写入控制器\n"
-    "  monitor current [--interval 1s] [--factor F]  持续采样电流，每次一行 CSV，Ctrl-C 结束\n"
-    "  probe [--all]                           检查控制器是否应答\n"
-    "每个命令都可加 --help 查看说明。\n"
-    "\n"
-    "全局选项（写在命令之前）：\n"
-    "  --port 串口        串口名，如 ttyUSB0、/dev/ttyUSB0 或 COM3\n"
-    "  --baud 波特率      默认 115200\n"
-    "  --timeout 时间     每个应答的等待时间，默认 500ms；可写 500、500ms 或 2s\n"
-    "  --json             在标准输出上输出 JSON Lines；错误仍以文字写到标准错误\n"
-    "\n"
-    "参数：brightness switch mode debounce_ms delay_ms trigger_invert output_invert source\n"
-    "      on_time_us off_time_us burst_count burst_source edge fan；\n"
-    "      get 另可读 current（mV，加 --factor 时另给 mA）level output channels\n"
-    "通道：A、B、C、D 或 all；get 不给通道时读全部四个通道\n"
-    "\n"
-    "退出状态：0 成功（控制器限幅的 set 也算成功）；1 其他失败（如文件无法写入）；\n"
-    "  2 用法错误、取值超出范围或参数文件被拒绝（什么也没发送）；3 超时无应答；\n"
-    "  4 控制器返回错误应答；5 串口无法打开或中途丢失；6 apply --verify 发现不一致\n");
+// The program's help, around the lines the command and parameter tables give.
+inline const QString HELP_USAGE = QStringLiteral("用法：light_controller_cli [全局选项] 命令 [参数]\n"
+                                                 "\n"
+                                                 "命令：\n");
+inline const QString HELP_OPTIONS =
+    QStringLiteral("每个命令都可加 --help 查看说明。\n"
+                   "\n"
+                   "全局选项（写在命令之前）：\n"
+                   "  --port 串口        串口名，如 ttyUSB0、/dev/ttyUSB0 或 COM3\n"
+                   "  --baud 波特率      默认 115200\n"
+                   "  --timeout 时间     每个应答的等待时间，默认 500ms；可写 500、500ms 或 2s\n"
+                   "  --json             在标准输出上输出 JSON Lines；错误仍以文字写到标准错误\n"
+                   "\n");
+// Heads the list of parameter names, which goes on under its first name.
+inline const QString HELP_PARAMETERS = QStringLiteral("参数：");
+inline const QString HELP_SETTINGS_END = QStringLiteral("；");
+// %1: the readings other than current.
+inline const QString HELP_READINGS = QStringLiteral("get 另可读 current（mV，加 --factor 时另给 mA）%1");
+inline const QString HELP_CHANNELS_AND_STATUS =
+    QStringLiteral("通道：A、B、C、D 或 all；get 不给通道时读全部四个通道\n"
+                   "\n"
+                   "退出状态：0 成功（控制器限幅的 set 也算成功）；1 其他失败（如文件无法写入）；\n"
+                   "  2 用法错误、取值超出范围或参数文件被拒绝（什么也没发送）；3 超时无应答；\n"
+                   "  4 控制器返回错误应答；5 串口无法打开或中途丢失；6 apply --verify 发现不一致\n");
 
+// Each command: its line in the program's help (how it is written, what it does) and its own help.
+inline const QString PORTS_SYNOPSIS = QStringLiteral("ports");
+inline const QString PORTS_SUMMARY = QStringLiteral("列出串口（含 LIGHT_CONTROLLER_EXTRA_PORTS 中的端口）");
 inline const QString HELP_PORTS =
     QStringLiteral("用法：light_controller_cli [--json] ports\n"
                    "列出系统的串口，每行一个，后接环境变量 LIGHT_CONTROLLER_EXTRA_PORTS 中的端口。\n");
 
-inline const QString HELP_GET = QStringLiteral(
-    "用法：light_controller_cli --port 串口 get 参数 [通道] [--factor F]\n"
-    "      light_controller_cli --port 串口 get all\n"
-    "读取参数并显示控制器回报的值。通道为 A–D 或 all，不给时读全部四个通道；\n"
-    "fan 与 channels 没有通道。current 为采样电压 mV，给出 --factor（mA/mV）时另显示 mA。\n"
-    "get all 读取通道数、每个通道的全部参数与状态和风扇；有功能无应答时退出状态为 3。\n"
-    "参数：brightness switch mode debounce_ms delay_ms trigger_invert output_invert source\n"
-    "      on_time_us off_time_us burst_count burst_source edge fan current level output channels\n");
+inline const QString GET_SYNOPSIS = QStringLiteral("get 参数 [通道] | get all");
+inline const QString GET_SUMMARY = QStringLiteral("读取并显示参数");
+// Ends with the list of parameter names.
+inline const QString HELP_GET =
+    QStringLiteral("用法：light_controller_cli --port 串口 get 参数 [通道] [--factor F]\n"
+                   "      light_controller_cli --port 串口 get all\n"
+                   "读取参数并显示控制器回报的值。通道为 A–D 或 all，不给时读全部四个通道；\n"
+                   "fan 与 channels 没有通道。current 为采样电压 mV，给出 --factor（mA/mV）时另显示 mA。\n"
+                   "get all 读取通道数、每个通道的全部参数与状态和风扇；有功能无应答时退出状态为 3。\n");
 
+inline const QString SET_SYNOPSIS = QStringLiteral("set 参数 [通道] 值");
+inline const QString SET_SUMMARY = QStringLiteral("写入参数，显示控制器回报的值");
 inline const QString HELP_SET = QStringLiteral(
     "用法：light_controller_cli --port 串口 set 参数 通道 值\n"
     "      light_controller_cli --port 串口 set fan on|off\n"
@@ -57,6 +59,8 @@ inline const QString HELP_SET = QStringLiteral(
     "  edge rising|falling；trigger_invert、output_invert true|false；fan on|off\n"
     "取值超出范围时什么也不发送，退出状态为 2。控制器限幅时显示请求值与实际值，退出状态仍为 0。\n");
 
+inline const QString SEND_SYNOPSIS = QStringLiteral("send 帧");
+inline const QString SEND_SUMMARY = QStringLiteral("发送原始帧，显示超时时间内收到的应答");
 inline const QString HELP_SEND = QStringLiteral(
     "用法：light_controller_cli --port 串口 send 帧\n"
     "原样发送一帧（如 \"SLABCD#\"），显示超时时间内收到的应答：\n"
@@ -66,11 +70,15 @@ inline const QString HELP_SEND = QStringLiteral(
     "加 --json 时每个应答（含错误应答）输出一个对象，带原始文字（raw）。\n"
     "没有收到任何应答时退出状态为 3，收到错误应答时为 4。\n");
 
+inline const QString DUMP_SYNOPSIS = QStringLiteral("dump [文件]");
+inline const QString DUMP_SUMMARY = QStringLiteral("读取全部参数，写成参数文件（不给文件时输出到标准输出）");
 inline const QString HELP_DUMP =
     QStringLiteral("用法：light_controller_cli --port 串口 dump [文件]\n"
                    "读取全部参数，按上位机的参数文件格式写入文件；不给文件时输出到标准输出。\n"
                    "有功能无应答时不写文件（已有的文件保持不变），退出状态为 3。\n");
 
+inline const QString APPLY_SYNOPSIS = QStringLiteral("apply 文件 [--verify] [--save]");
+inline const QString APPLY_SUMMARY = QStringLiteral("把参数文件写入控制器");
 inline const QString HELP_APPLY =
     QStringLiteral("用法：light_controller_cli --port 串口 apply 文件 [--verify] [--save]\n"
                    "检查参数文件，读取控制器当前参数，只写入不同的值，再读回比较。\n"
@@ -78,12 +86,16 @@ inline const QString HELP_APPLY =
                    "--verify  读回的值与文件不一致时列出并以状态 6 退出\n"
                    "--save    写完后让控制器保存参数\n");
 
+inline const QString MONITOR_SYNOPSIS = QStringLiteral("monitor current [--interval 1s] [--factor F]");
+inline const QString MONITOR_SUMMARY = QStringLiteral("持续采样电流，每次一行 CSV，Ctrl-C 结束");
 inline const QString HELP_MONITOR = QStringLiteral(
     "用法：light_controller_cli --port 串口 monitor current [--interval 1s] [--factor F]\n"
     "立即开始，每隔一段时间采样四个通道的电流，每次输出一行 CSV：\n"
     "time,A_mV,A_mA,B_mV,B_mA,C_mV,C_mA,D_mV,D_mA（时间为本地时间，精确到毫秒；没有 --factor 时 mA 为空）。\n"
     "Ctrl-C 结束，退出状态为 0；控制器不再应答时退出状态为 3。\n");
 
+inline const QString PROBE_SYNOPSIS = QStringLiteral("probe [--all]");
+inline const QString PROBE_SUMMARY = QStringLiteral("检查控制器是否应答");
 inline const QString HELP_PROBE = QStringLiteral(
     "用法：light_controller_cli --port 串口 probe\n"
     "      light_controller_cli probe --all\n"

@@ -2,6 +2,8 @@
 
 #include "cli/cli_parameter.h"
 
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +11,8 @@
 
 namespace lc::cli {
 
-enum class Command { Ports, Get, Set, Send, Dump, Apply, Monitor, Probe };
+class CommandRunner;
+struct Verb;
 
 // What one run of the program is asked to do, checked and ready to run.
 struct Invocation
@@ -20,7 +23,7 @@ struct Invocation
     int timeout_ms = 500;
     bool json = false;
 
-    Command command = Command::Ports;
+    const Verb *verb = nullptr;
     const CliParameter *parameter = nullptr; // get and set; null for "get all"
     QString channels;                        // letters A to D, in order
     qint64 value = 0;                        // set, in the controller state's terms
@@ -32,6 +35,37 @@ struct Invocation
     int interval_ms = 1000;
     std::optional<double> factor; // mA per mV for get current and monitor
 };
+
+// What follows a command: options (by name, with "--name value" and "--name=value" alike) and the
+// positional arguments in order.
+struct VerbArguments
+{
+    QMap<QString, QString> options;
+    QStringList positionals;
+};
+
+// One command of the program, one row: its name, what it takes, its help and what runs it. Parsing,
+// the program's help and the runner all read the rows.
+struct Verb
+{
+    QString name;
+    QString synopsis; // its line in the program's help, and what the line says it does
+    QString summary;
+    QString help;       // its own --help
+    QStringList flags;  // options without a value
+    QStringList valued; // options that take one
+    qsizetype min_args = 0;
+    qsizetype max_args = 0;
+    // Fills in what the command's own arguments say; gives the usage error, or nothing. Null for a
+    // command that takes none.
+    QString (*read)(Invocation &, const VerbArguments &) = nullptr;
+    // Whether the invocation needs --port; null for always.
+    bool (*needs_port)(const Invocation &) = nullptr;
+    void (CommandRunner::*run)() = nullptr;
+    bool until_interrupted = false; // runs until Ctrl-C, which ends it with success
+};
+
+const QList<Verb> &verbs();
 
 // Either an invocation, or a help text to print (status 0), or a usage error (status 2).
 struct CommandLine

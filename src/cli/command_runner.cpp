@@ -220,7 +220,7 @@ void CommandRunner::start()
 
 void CommandRunner::interrupt()
 {
-    if (_invocation.command != Command::Monitor)
+    if (!_invocation.verb->until_interrupted)
         return;
     _exchange.cancel();
     _next_sample.stop();
@@ -229,25 +229,7 @@ void CommandRunner::interrupt()
 
 void CommandRunner::run()
 {
-    switch (_invocation.command) {
-    case Command::Ports:
-        return list_ports();
-    case Command::Get:
-        return _invocation.parameter ? get_one() : get_all();
-    case Command::Set:
-        return set();
-    case Command::Send:
-        return send_raw();
-    case Command::Dump:
-        return dump();
-    case Command::Apply:
-        return apply();
-    case Command::Monitor:
-        return monitor();
-    case Command::Probe:
-        return _invocation.all ? probe_next(_link.list_ports() + link::extra_ports_from_environment(), false)
-                               : probe();
-    }
+    (this->*_invocation.verb->run)();
 }
 
 void CommandRunner::list_ports()
@@ -255,6 +237,14 @@ void CommandRunner::list_ports()
     for (const QString &port : _link.list_ports() + link::extra_ports_from_environment())
         _out.result({port}, {{"port", port.toStdString()}});
     finish(ExitStatus::Ok);
+}
+
+void CommandRunner::get()
+{
+    if (_invocation.parameter)
+        get_one();
+    else
+        get_all();
 }
 
 void CommandRunner::get_one()
@@ -503,6 +493,14 @@ void CommandRunner::monitor_sample()
 }
 
 void CommandRunner::probe()
+{
+    if (_invocation.all)
+        probe_next(_link.list_ports() + link::extra_ports_from_environment(), false);
+    else
+        probe_one();
+}
+
+void CommandRunner::probe_one()
 {
     if (!open_port())
         return;

@@ -34,6 +34,17 @@ signals:
     void finished(int status);
 
 private:
+    // What the commands run, named in the command table.
+    friend const QList<Verb> &verbs();
+    void list_ports();
+    void get();
+    void set();
+    void send_raw();
+    void dump();
+    void apply();
+    void monitor();
+    void probe();
+
     // A result as lines and as one JSON object.
     struct Printed
     {
@@ -43,19 +54,13 @@ private:
     using ReadDone = std::function<void(const link::ReadReport &)>;
 
     void run();
-    void list_ports();
     void get_one();
     void get_all();
-    void set();
     void report_set();
-    void send_raw();
-    void dump();
-    void apply();
     void refuse_file(const QList<link::Problem> &problems);
     void on_written(const link::WriteReport &report);
-    void monitor();
     void monitor_sample();
-    void probe();
+    void probe_one();
     void probe_next(QStringList ports, bool any_answered);
 
     // Opens the port named on the command line; a failure is reported and ends the program.

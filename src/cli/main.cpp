@@ -33,7 +33,7 @@ int run(const Invocation &invocation)
     CommandRunner runner(invocation, std::make_unique<lc::link::SerialComm>());
     QObject::connect(&runner, &CommandRunner::finished, qApp,
                      [](int status) { QCoreApplication::exit(status); });
-    if (invocation.command == Command::Monitor)
+    if (invocation.verb->until_interrupted)
         call_on_interrupt(&runner, guarded([&runner] { runner.interrupt(); }));
     runner.start();
     return QCoreApplication::exec();

@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 using namespace lc::cli;
@@ -7,21 +9,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const char *command_name(Command command)
-{
-    static const char *const names[] = {"ports", "get", "set", "send", "dump", "apply", "monitor", "probe"};
-    return names[int(command)];
-}
-
 // Everything an invocation says, in one line, so a table row states it in full.
 QString described(const Invocation &i)
 {
-    QString text = QString::fromLatin1(command_name(i.command));
+    QString text = i.verb->name;
     if (i.parameter)
         text += u' ' + i.parameter->name;
     if (!i.channels.isEmpty())
         text += u' ' + i.channels;
-    if (i.command == Command::Set)
+    if (i.verb->name == u"set")
         text += u" ="_s + QString::number(i.value);
     if (!i.frame.isEmpty())
         text += u' ' + i.frame;
@@ -35,7 +31,7 @@ QString described(const Invocation &i)
     if (i.factor)
         text += u" factor="_s + QString::number(*i.factor);
     text += u" port=%1 baud=%2 timeout=%3"_s.arg(i.port).arg(i.baud).arg(i.timeout_ms);
-    if (i.command == Command::Monitor)
+    if (i.verb->name == u"monitor")
         text += u" every=%1"_s.arg(i.interval_ms);
     return text;
 }
@@ -53,6 +49,7 @@ private slots:
     void usageError_namesTheFault();
     void helpAnywhere_givesThatCommandsHelp_data();
     void helpAnywhere_givesThatCommandsHelp();
+    void programHelp_listsEveryCommandAndParameter();
     void duration_acceptsMillisecondsAndSeconds_data();
     void duration_acceptsMillisecondsAndSeconds();
 };
@@ -189,6 +186,35 @@ void CommandLineTest::helpAnywhere_givesThatCommandsHelp()
     QVERIFY(!line.invocation);
     QVERIFY(line.help.startsWith(u"用法："));
     QVERIFY2(line.help.section(u'\n', 0, 0).contains(usage), qPrintable(line.help));
+}
+
+void CommandLineTest::programHelp_listsEveryCommandAndParameter()
+{
+    const QString help = parse_command_line({u"--help"_s}).help;
+    const QString get_help = parse_command_line({u"get"_s, u"--help"_s}).help;
+    // As a terminal shows it: a CJK character takes two columns.
+    const auto column_of = [](QStringView line, qsizetype at) {
+        qsizetype column = 0;
+        for (const QChar c : line.first(at))
+            column += c.unicode() >= 0x2E80 ? 2 : 1;
+        return column;
+    };
+    QSet<qsizetype> summary_columns;
+    for (const Verb &verb : verbs()) {
+        const QString start = u"  "_s + verb.synopsis + u"  "_s;
+        const QStringList lines = help.split(u'\n').filter(start);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.front().startsWith(start) && lines.front().endsWith(u"  "_s + verb.summary),
+                 qPrintable(lines.front()));
+        if (verb.synopsis.size() < 30)
+            summary_columns.insert(column_of(lines.front(), lines.front().indexOf(verb.summary)));
+    }
+    QCOMPARE(summary_columns.size(), 1); // the summaries line up
+    for (const CliParameter &parameter : cli_parameters()) {
+        const QRegularExpression word(u"\\b"_s + parameter.name + u"\\b"_s);
+        QVERIFY2(help.contains(word), qPrintable(parameter.name));
+        QVERIFY2(get_help.section(u"参数："_s, 1).contains(word), qPrintable(parameter.name));
+    }
 }
 
 void CommandLineTest::duration_acceptsMillisecondsAndSeconds_data()
