@@ -75,7 +75,8 @@ Result run(const QString &stream, int read_ms)
     fake->ports = {QStringLiteral("COM3")};
     RecordingLink *link = fake.get();
     RecordingDialogs dialogs;
-    LightControllerApp app(std::move(fake), dialogs);
+    qint64 simulated_ms = 0; // the display's time: the reads' own
+    LightControllerApp app(std::move(fake), dialogs, nullptr, [&] { return simulated_ms; });
     app.show();
     find_button(&app, QStringLiteral("连接"))->click();
     link->sent.clear();
@@ -83,7 +84,7 @@ Result run(const QString &stream, int read_ms)
     auto *log = app.findChild<TrafficLog *>();
     QCoreApplication::processEvents();
 
-    // Every reply reaches the state at once; the controls show the latest value once per frame.
+    // Every reply reaches the state at once; the controls show the latest value at display rate.
     qsizetype ch1_changes = 0;
     QObject::connect(&app.session().state(), &lc::link::ControllerState::channel_changed,
                      [&](QChar func, int channel) { ch1_changes += func == u'L' && channel == 0; });
@@ -94,25 +95,23 @@ Result run(const QString &stream, int read_ms)
     const double cpu_start = thread_cpu_seconds();
     // The fraction of a character a read leaves over is carried to the next, so the stream keeps
     // its exact rate and the cuts fall anywhere in a reply.
-    FrameClock &clock = FrameClock::instance();
+    FrameClock &clock = *app.findChild<FrameClock *>();
     for (qsizetype sent = 0, due = 0, next_frame_ms = FrameClock::FRAME_MS; sent < stream.size(); ++reads) {
+        simulated_ms = (reads + 1) * read_ms;
         due += qsizetype(CHARS_PER_SECOND) * read_ms;
         const qsizetype length = qMin(due / 1000 - sent, stream.size() - sent);
         link->deliver(stream.mid(sent, length));
         sent += length;
         QCoreApplication::processEvents();
-        if ((reads + 1) * read_ms >= next_frame_ms) { // the window's frame, on the simulated clock
-            emit clock.ticked();
+        if (simulated_ms >= next_frame_ms) { // the window's frame, on the simulated clock
+            clock.tick();
             next_frame_ms += FrameClock::FRAME_MS;
         }
     }
-    log->flush_pending();
+    // The stream has stopped: what the controls and the log still hold shows.
+    simulated_ms += 1000;
+    clock.tick();
     QCoreApplication::processEvents();
-    // The last frame of the controls ends on the real clock.
-    QElapsedTimer last_frame;
-    last_frame.start();
-    while (last_frame.elapsed() < 2 * FrameClock::FRAME_MS)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, FrameClock::FRAME_MS);
     const double cpu = thread_cpu_seconds() - cpu_start;
 
     bool shown = true;

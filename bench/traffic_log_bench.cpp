@@ -4,6 +4,7 @@
 // flood). Prints per-line p50/p99, the longest flush, the memory the log costs, one repaint at that
 // length, the save (how long the window is held, how long until the file is written) and the
 // memory left after clearing.
+#include "console/app/frame_clock.h"
 #include "console/log/log_pane.h"
 #include "console/log/traffic_log.h"
 
@@ -43,7 +44,8 @@ static double ms_since(const QElapsedTimer &timer)
 static void run(int lines, int lines_per_flush)
 {
     RecordingDialogs dialogs;
-    LogPane pane(dialogs);
+    lc::console::FrameClock clock;
+    LogPane pane(dialogs, clock);
     pane.resize(600, 400);
     pane.show();
     auto *log = pane.findChild<TrafficLog *>();

@@ -50,6 +50,9 @@ public:
     // cut apart.
     void report_channels(QChar func, const ChannelReports &values, bool continued = false);
     void report_global(QChar func, qint64 value);
+    // The operator asked for these values (a frame from a button or typed in): views show their
+    // answers at once instead of at their display rate.
+    void ask(const QList<lc::link::ReportedValue> &values) { emit asked(values); }
 
 signals:
     // Every value a reply carries, also one that repeats the stored value: a reply overwrites
@@ -64,6 +67,7 @@ signals:
     // matching *_reported signal, and the new value is stored before either is emitted.
     void channel_changed(QChar func, int channel, qint64 value);
     void global_changed(QChar func, qint64 value);
+    void asked(const QList<lc::link::ReportedValue> &values);
 
 private:
     // Stores and reports one value; false for a function or channel the state does not keep.

@@ -110,6 +110,8 @@ QString frame_global_read(QChar func)
 
 QList<ReportedValue> values_asked_by(const QString &frame)
 {
+    if (frame.size() < 3 || !frame.startsWith(u'S') || !frame.endsWith(u'#'))
+        return {}; // typed text that is no frame asks for nothing
     const QChar func = frame.at(1);
     const QStringView body = QStringView(frame).sliced(2, frame.size() - 3);
     if (body.isEmpty() || body.front().isDigit())

@@ -60,7 +60,8 @@ struct ReportedValue
 };
 
 // The values the answer to a frame "S" + function + body + "#" reports: a body of digits or none
-// asks for a whole-controller value, otherwise each channel letter of the body names one.
+// asks for a whole-controller value, otherwise each channel letter of the body names one. Text that
+// is no such frame asks for nothing.
 QList<ReportedValue> values_asked_by(const QString &frame);
 
 // Frame forms.

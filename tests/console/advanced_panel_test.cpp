@@ -1,6 +1,6 @@
 #include "console/panels/advanced_panel.h"
 #include "console/panels/number_field.h"
-#include "console/panels/report_batch.h"
+#include "display_time.h"
 #include "fake_sender.h"
 #include "find_button.h"
 #include "link/controller_state.h"
@@ -47,6 +47,8 @@ private:
     }
 
     FakeSender sender;
+    DisplayTime time;
+    lc::console::FrameClock clock{nullptr, time.now()};
     std::unique_ptr<ControllerState> state;
     std::unique_ptr<AdvancedPanel> panel;
 };
@@ -55,7 +57,7 @@ void AdvancedPanelTest::init()
 {
     sender = FakeSender{};
     state = std::make_unique<ControllerState>();
-    panel = std::make_unique<AdvancedPanel>(sender, *state);
+    panel = std::make_unique<AdvancedPanel>(sender, *state, clock);
     panel->show();
 }
 
@@ -206,7 +208,7 @@ void AdvancedPanelTest::selectors_sendWhatARepliedValueShows()
 {
     for (const auto &[func, value] : {std::pair{u'I', 2}, {u'K', 1}, {u'M', 3}, {u'V', 0}, {u'Y', 1}})
         state->report_channel(func, 0, value);
-    panel->findChild<lc::console::ReportBatch *>()->flush();
+    time.pass(clock);
     for (const QString &title :
          {QStringLiteral("触发设置"), QStringLiteral("IO设置"), QStringLiteral("Burst设置")})
         find_button(tab(title), QStringLiteral("设置"))->click();
@@ -281,7 +283,7 @@ void AdvancedPanelTest::report_showsInItsControl()
     };
     const QString before = text_of();
     state->report_channel(func, channel, value);
-    panel->findChild<lc::console::ReportBatch *>()->flush();
+    time.pass(clock);
     QCOMPARE(text_of(), shown.isEmpty() ? before : shown);
     QVERIFY(sender.sent.isEmpty());
 }

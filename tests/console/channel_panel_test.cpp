@@ -1,5 +1,5 @@
 #include "console/panels/channel_panel.h"
-#include "console/panels/report_batch.h"
+#include "display_time.h"
 #include "fake_sender.h"
 #include "find_button.h"
 #include "link/controller_state.h"
@@ -40,14 +40,16 @@ private:
     QComboBox *mode() const { return find_named<QComboBox>(panel.get(), name(QStringLiteral("模式"))); }
     QString name(const QString &control) const { return QStringLiteral("CH%1 ").arg(channel + 1) + control; }
     void pick_mode(int index);
-    // A value the controller reports, shown at once instead of at the next display frame.
-    void report(QChar func, int channel, qint64 value) const
+    // A value the controller reports, shown without waiting for the display.
+    void report(QChar func, int channel, qint64 value)
     {
         state->report_channel(func, channel, value);
-        panel->findChild<lc::console::ReportBatch *>()->flush();
+        time.pass(clock);
     }
 
     FakeSender sender;
+    DisplayTime time;
+    lc::console::FrameClock clock{nullptr, time.now()};
     std::unique_ptr<ControllerState> state;
     std::unique_ptr<ChannelPanel> panel;
     int channel = 0;
@@ -69,7 +71,7 @@ void ChannelPanelTest::cleanup()
 void ChannelPanelTest::make_panel(int idx)
 {
     channel = idx;
-    panel = std::make_unique<ChannelPanel>(idx, sender, *state);
+    panel = std::make_unique<ChannelPanel>(idx, sender, *state, clock);
     panel->show();
 }
 

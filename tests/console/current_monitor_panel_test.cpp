@@ -1,8 +1,8 @@
 #include "accessibility_recorder.h"
 #include "console/panels/current_monitor_panel.h"
-#include "console/panels/report_batch.h"
 #include "current_monitor_probe.h"
 #include "current_trend_probe.h"
+#include "display_time.h"
 #include "fake_sender.h"
 #include "find_button.h"
 #include "link/controller_link.h"
@@ -105,14 +105,16 @@ private:
         QMetaObject::invokeMethod(&job(), "timeout");
     }
     // One Q reply, shown at once.
-    void report(const lc::link::ChannelReports &readings) const
+    void report(const lc::link::ChannelReports &readings)
     {
         state->report_channels(u'Q', readings);
-        panel->findChild<lc::console::ReportBatch *>()->flush();
+        time.pass(clock);
     }
 
     FakeSender sender;
     RecordingDialogs dialogs;
+    DisplayTime time;
+    lc::console::FrameClock clock{nullptr, time.now()};
     std::unique_ptr<ControllerState> state;
     std::unique_ptr<CurrentMonitorPanel> panel;
 };
@@ -122,7 +124,7 @@ void CurrentMonitorPanelTest::init()
     sender = FakeSender{};
     state = std::make_unique<ControllerState>();
     dialogs = RecordingDialogs{};
-    panel = std::make_unique<CurrentMonitorPanel>(sender, *state, dialogs);
+    panel = std::make_unique<CurrentMonitorPanel>(sender, *state, clock, dialogs);
     panel->show();
 }
 
@@ -358,7 +360,7 @@ void CurrentMonitorPanelTest::reads_recordOneSamplePerReply()
     QFETCH(QStringList, reads);
     QFETCH(QStringList, samples);
     lc::link::ControllerLink link(std::make_unique<RecordingLink>());
-    CurrentMonitorPanel monitor(sender, link.state(), dialogs);
+    CurrentMonitorPanel monitor(sender, link.state(), clock, dialogs);
     const qint64 first_ms = QDateTime::currentMSecsSinceEpoch();
     for (const QString &read : reads)
         link.receive(read);

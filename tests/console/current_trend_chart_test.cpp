@@ -1,6 +1,7 @@
-#include "console/trend/current_trend_chart.h"
 #include "console/look/look.h"
+#include "console/trend/current_trend_chart.h"
 #include "current_trend_probe.h"
+#include "display_time.h"
 #include "find_button.h"
 #include "recording_dialogs.h"
 
@@ -66,7 +67,8 @@ private:
     QString count() const { return find_named<QLabel>(chart.get(), QStringLiteral("记录数"))->text(); }
     QList<QPointF> points(int channel) const { return CurrentTrendProbe::points(*chart, channel); }
     // What a frame after new samples shows, without waiting for the frame.
-    void frame_due() const { CurrentTrendProbe::frame_due(*chart); }
+    // The time the chart waits after a change of the history passes.
+    void frame_due() { time.pass(clock); }
     // How many pixels of the plot's column at a time (x in the time axis' units) have a colour.
     int pixels_at(double x, const char *colour) const
     {
@@ -80,6 +82,8 @@ private:
 
     CurrentHistory history;
     RecordingDialogs dialogs;
+    DisplayTime time;
+    lc::console::FrameClock clock{nullptr, time.now()};
     std::unique_ptr<CurrentTrendChart> chart;
 };
 
@@ -87,7 +91,7 @@ void CurrentTrendChartTest::init()
 {
     history = CurrentHistory{};
     dialogs = RecordingDialogs{};
-    chart = std::make_unique<CurrentTrendChart>(history, dialogs);
+    chart = std::make_unique<CurrentTrendChart>(history, clock, dialogs);
     chart->resize(900, 400);
     record_two_hours(history);
     chart->show();

@@ -1,5 +1,6 @@
 #include "console/log/log_pane.h"
 
+#include "console/app/frame_clock.h"
 #include "console/log/traffic_log.h"
 #include "find_button.h"
 #include "recording_dialogs.h"
@@ -33,6 +34,7 @@ private:
     bool saved_line_came(const QString &path) const;
 
     RecordingDialogs dialogs;
+    lc::console::FrameClock clock;
     std::unique_ptr<LogPane> pane;
     std::unique_ptr<QTemporaryDir> dir;
 };
@@ -41,7 +43,7 @@ void LogPaneTest::init()
 {
     dialogs = RecordingDialogs{};
     dir = std::make_unique<QTemporaryDir>();
-    pane = std::make_unique<LogPane>(dialogs);
+    pane = std::make_unique<LogPane>(dialogs, clock);
     pane->show();
 }
 

@@ -2,7 +2,7 @@
 
 #include "console/app/controller_session.h"
 #include "console/app/light_controller_app.h"
-#include "console/panels/report_batch.h"
+#include "display_time.h"
 #include "find_button.h"
 #include "recording_dialogs.h"
 #include "recording_link.h"
@@ -29,7 +29,8 @@ public:
         auto fake = std::make_unique<RecordingLink>();
         fake->ports = {QStringLiteral("COM3")};
         link = fake.get();
-        app = std::make_unique<lc::console::LightControllerApp>(std::move(fake), dialogs);
+        app =
+            std::make_unique<lc::console::LightControllerApp>(std::move(fake), dialogs, nullptr, time.now());
         app->show();
     }
 
@@ -50,12 +51,7 @@ public:
         QCoreApplication::processEvents();
         show_reports();
     }
-    void show_reports() const
-    {
-        const auto batches = app->findChildren<lc::console::ReportBatch *>();
-        for (lc::console::ReportBatch *batch : batches)
-            batch->flush();
-    }
+    void show_reports() { time.pass(*app->findChild<lc::console::FrameClock *>()); }
 
     QPushButton *button(const QString &text, int n = 0) const { return find_button(app.get(), text, n); }
     template <typename Widget> Widget *named(const QString &name) const
@@ -123,6 +119,7 @@ public:
                label->palette().color(QPalette::WindowText).name().toUpper();
     }
 
+    DisplayTime time;
     RecordingLink *link = nullptr;
     RecordingDialogs dialogs;
     std::unique_ptr<lc::console::LightControllerApp> app;

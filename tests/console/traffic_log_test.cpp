@@ -1,8 +1,9 @@
 #include "accessibility_recorder.h"
 #include "console/app/frame_clock.h"
+#include "console/log/traffic_log.h"
 #include "console/look/look.h"
 #include "console/panels/report_batch.h"
-#include "console/log/traffic_log.h"
+#include "display_time.h"
 #include "link/controller_state.h"
 
 #include <QAccessible>
@@ -54,12 +55,14 @@ private:
     QAccessibleTextInterface *accessible_text() const;
     QPoint point_of(qsizetype line) const;
 
+    DisplayTime time;
+    FrameClock clock{nullptr, time.now()};
     std::unique_ptr<TrafficLog> log;
 };
 
 void TrafficLogTest::init()
 {
-    log = std::make_unique<TrafficLog>();
+    log = std::make_unique<TrafficLog>(clock);
     log->resize(400, 300);
     log->show();
     QVERIFY(QTest::qWaitForWindowExposed(log.get()));
@@ -117,7 +120,8 @@ void TrafficLogTest::linesWaitForTheirBatch()
     QCOMPARE(log->line_count(), 1);
     QVERIFY(log->line_rect(0).isEmpty());
 
-    QTRY_VERIFY(!log->line_rect(0).isEmpty()); // the frame clock
+    time.pass(clock, FrameClock::FRAME_MS);
+    QVERIFY(!log->line_rect(0).isEmpty());
 }
 
 // The log and the controls catch up on one tick, so the window paints once a frame for both.
@@ -126,14 +130,15 @@ void TrafficLogTest::linesShowOnTheControlsFrame()
     ControllerState state;
     QStringList shown;
     ReportBatch batch(
-        state, QStringLiteral("L"), {}, [&](QChar, int, qint64 value) { shown << QString::number(value); },
-        nullptr);
-    state.report_channel(u'L', 0, 1); // shows at once and starts a frame
-    QTest::qWait(FrameClock::FRAME_MS / 2);
-    state.report_channel(u'L', 0, 2);
+        state, clock, QStringLiteral("L"), {},
+        [&](QChar, int, qint64 value) { shown << QString::number(value); }, nullptr);
+    state.report_channel(u'L', 0, 1); // shows at once
+    state.report_channel(u'L', 0, 2); // waits
     log->append_text(QStringLiteral("[RX] LA0002\n"));
+    QCOMPARE(shown, QStringList{"1"});
 
-    QTRY_COMPARE(shown, (QStringList{"1", "2"}));
+    time.pass(clock);
+    QCOMPARE(shown, (QStringList{"1", "2"}));
     QVERIFY(!log->line_rect(0).isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include "console/app/light_controller_app.h"
 #include "console/log/traffic_log.h"
 #include "current_trend_probe.h"
+#include "display_time.h"
 #include "find_button.h"
 #include "link/parameter_set.h"
 #include "link/protocol.h"
@@ -15,7 +16,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,17 +50,6 @@ QStringList wait_for_frames(SimulatedController &sim, qsizetype count)
         received += sim.new_frames();
     }
     return received;
-}
-
-// Controls show what the controller state reports at their next display frame. A timer started
-// now is due after every frame already pending, and timers fire in the order they are due: once it
-// has fired, the controls show every reply that came before it. Twice the frame covers the slack
-// of a coarse timer.
-void wait_for_display_frame()
-{
-    QEventLoop loop;
-    QTimer::singleShot(2 * FrameClock::FRAME_MS, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // The replies a stretch of the traffic log shows: its RX pieces joined, without the simulator's
@@ -101,7 +90,18 @@ QStringList each_channel(const QString &name)
 class WindowDriver
 {
 public:
-    WindowDriver(LightControllerApp &app, RecordingDialogs &dialogs) : _app(app), dialogs(dialogs) {}
+    WindowDriver(LightControllerApp &app, DisplayTime &time, RecordingDialogs &dialogs)
+        : dialogs(dialogs), _app(app), _time(time)
+    {
+    }
+
+    // Controls show a value that keeps changing at a readable rate: after the reads already here
+    // are taken, the display's time moves on until the controls show every reply that came.
+    void show_display() const
+    {
+        QCoreApplication::processEvents();
+        _time.pass(*_app.findChild<FrameClock *>());
+    }
 
     template <typename Widget> Widget *named(const QString &name) const
     {
@@ -229,7 +229,7 @@ public:
         if (!QTest::qWaitFor([&] { return replies_in(_app.log_text().mid(from)).contains(u"Z0004"_s); },
                              REPLY_WAIT_MS))
             return false;
-        wait_for_display_frame();
+        show_display();
         return true;
     }
 
@@ -237,6 +237,7 @@ public:
 
 private:
     LightControllerApp &_app;
+    DisplayTime &_time;
     qsizetype _mark = 0;
 };
 
@@ -775,7 +776,8 @@ struct WindowOnPty
 {
     PtyPair device;
     RecordingDialogs dialogs;
-    LightControllerApp app{std::make_unique<lc::link::SerialComm>(), dialogs};
+    DisplayTime time;
+    LightControllerApp app{std::make_unique<lc::link::SerialComm>(), dialogs, nullptr, time.now()};
 };
 
 } // namespace
@@ -803,6 +805,7 @@ private:
 
     std::unique_ptr<SimulatedController> sim;
     RecordingDialogs dialogs;
+    DisplayTime time;
     std::unique_ptr<LightControllerApp> app;
     std::unique_ptr<WindowDriver> window;
 };
@@ -812,9 +815,10 @@ void WindowAgainstSimulatorTest::initTestCase()
     qInfo("simulator seed %d", SEED);
     sim = std::make_unique<SimulatedController>(
         QStringList{u"--chunks"_s, u"random"_s, u"--noise"_s, u"0.2"_s}, SEED);
-    app = std::make_unique<LightControllerApp>(std::make_unique<lc::link::SerialComm>(), dialogs);
+    app = std::make_unique<LightControllerApp>(std::make_unique<lc::link::SerialComm>(), dialogs, nullptr,
+                                               time.now());
     app->show();
-    window = std::make_unique<WindowDriver>(*app, dialogs);
+    window = std::make_unique<WindowDriver>(*app, time, dialogs);
     connect_to_simulator();
 }
 
@@ -873,8 +877,8 @@ void WindowAgainstSimulatorTest::everyControl()
                window->log_since_row() + seed();
     };
     QTRY_VERIFY2_WITH_TIMEOUT(row.shown(*window) == row.expected, qPrintable(failure()), REPLY_WAIT_MS);
-    // One more display frame: a reply that came with the expected ones must not change the controls.
-    wait_for_display_frame();
+    // A reply that came with the expected ones must not change the controls.
+    window->show_display();
     QVERIFY2(row.shown(*window) == row.expected, qPrintable(failure()));
     QCOMPARE(dialogs.boxes.size(), row.boxes);
     dialogs.boxes.clear();
@@ -931,7 +935,7 @@ void WindowAgainstSimulatorTest::whiteSpaceAtPieceEdge_reachesReassembler()
     w.app.show();
     w.app.connect_port(w.device.slave_path());
     QCOMPARE(w.device.read(REPLY_WAIT_MS, 3), QByteArray("SZ#"));
-    WindowDriver driver(w.app, w.dialogs);
+    WindowDriver driver(w.app, w.time, w.dialogs);
     driver.begin_row();
     QVERIFY(driver.shows(controls) != expected);
 
@@ -942,7 +946,7 @@ void WindowAgainstSimulatorTest::whiteSpaceAtPieceEdge_reachesReassembler()
     }
 
     QCOMPARE(driver.log_since_row(), log);
-    wait_for_display_frame();
+    driver.show_display();
     QCOMPARE(driver.shows(controls), expected);
     QVERIFY(w.dialogs.boxes.isEmpty());
 }

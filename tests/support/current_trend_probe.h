@@ -31,12 +31,6 @@ public:
     static const QValueAxis &time_axis(const CurrentTrendChart &chart) { return *chart._time_axis; }
     static const QValueAxis &value_axis(const CurrentTrendChart &chart) { return *chart._value_axis; }
     static QChartView &view(const CurrentTrendChart &chart) { return *chart._view; }
-    // Runs the frame the chart waits for after a change of the history, at once.
-    static void frame_due(CurrentTrendChart &chart)
-    {
-        chart._frame.stop();
-        QMetaObject::invokeMethod(&chart._frame, "timeout");
-    }
     // Where a value of the plot lies in the view's viewport, as the mouse would point at it.
     static QPoint viewport_pos(const CurrentTrendChart &chart, QPointF value)
     {

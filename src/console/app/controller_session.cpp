@@ -39,6 +39,7 @@ void ControllerSession::send_cmd(const QString &cmd)
         emit not_connected();
         return;
     }
+    _link.state().ask(link::values_asked_by(cmd));
     _link.send(cmd); // a failing write ends the handler here, before its TX line
     emit logged(texts::LOG_TX + cmd + QLatin1Char('\n'));
 }

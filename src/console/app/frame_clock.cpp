@@ -1,29 +1,39 @@
 #include "console/app/frame_clock.h"
 
-#include <QCoreApplication>
-#include <QPointer>
+#include <algorithm>
 
 namespace lc::console {
 
-FrameClock &FrameClock::instance()
+FrameClock::FrameClock(QObject *parent, Now now) : QObject(parent), _now(std::move(now))
 {
-    static QPointer<FrameClock> clock;
-    if (!clock)
-        clock = new FrameClock(QCoreApplication::instance());
-    return *clock;
+    _since.start();
+    _timer.setSingleShot(true);
+    connect(&_timer, &QTimer::timeout, this, &FrameClock::tick);
 }
 
-FrameClock::FrameClock(QObject *parent) : QObject(parent)
+qint64 FrameClock::now_ms() const
 {
-    _timer.setSingleShot(true);
-    _timer.setInterval(FRAME_MS);
-    connect(&_timer, &QTimer::timeout, this, &FrameClock::ticked);
+    return _now ? _now() : _since.elapsed();
 }
 
 void FrameClock::run()
 {
     if (!_timer.isActive())
-        _timer.start();
+        run_until(now_ms() + FRAME_MS);
+}
+
+void FrameClock::run_until(qint64 due_ms)
+{
+    if (_timer.isActive() && _due_ms <= due_ms)
+        return;
+    _due_ms = due_ms;
+    _timer.start(int(std::max<qint64>(0, due_ms - now_ms())));
+}
+
+void FrameClock::tick()
+{
+    _timer.stop();
+    emit ticked();
 }
 
 } // namespace lc::console

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 namespace lc::console {
 
-// The window's display frame. Whatever shows what arrived (the controls, the traffic log) catches
-// up on the same tick, so Qt paints the window once a frame instead of once for each of them. It
-// ticks only while something asks for the next frame.
+// The window's display frame. Whatever shows what arrived (the controls, the traffic log, the
+// trend) catches up on the same tick, so Qt paints the window once a frame instead of once for each
+// of them. It ticks only while something asks for a tick. The window owns one and hands it to the
+// parts that show; a test hands in its own time and ticks it by hand.
 class FrameClock : public QObject
 {
     Q_OBJECT
@@ -15,19 +19,29 @@ class FrameClock : public QObject
 public:
     static constexpr int FRAME_MS = 66;
 
-    // The application's clock.
-    static FrameClock &instance();
+    // Milliseconds on a clock that never goes back.
+    using Now = std::function<qint64()>;
+
+    // Without `now`, the time since the clock was made.
+    explicit FrameClock(QObject *parent = nullptr, Now now = {});
+
+    qint64 now_ms() const;
 
     // Asks for a tick at the end of the current frame, or FRAME_MS from now when none runs.
     void run();
+    // Asks for a tick at `due_ms` (on now_ms's clock) or earlier.
+    void run_until(qint64 due_ms);
+    // Ticks now, whatever was asked.
+    void tick();
 
 signals:
     void ticked();
 
 private:
-    explicit FrameClock(QObject *parent);
-
+    QElapsedTimer _since;
+    Now _now;
     QTimer _timer;
+    qint64 _due_ms = 0; // while the timer runs
 };
 
 } // namespace lc::console

@@ -1,22 +1,22 @@
 #include "console/app/light_controller_app.h"
 
+#include "console/app/controller_session.h"
+#include "console/app/dialogs.h"
+#include "console/app/guarded_slot.h"
+#include "console/app/serial_config_row.h"
+#include "console/app/texts.h"
+#include "console/docs/doc_files.h"
+#include "console/docs/doc_window.h"
+#include "console/log/log_pane.h"
+#include "console/look/look.h"
+#include "console/look/wheel_scroller.h"
 #include "console/panels/advanced_panel.h"
 #include "console/panels/channel_panel.h"
 #include "console/panels/command_bar.h"
-#include "console/app/controller_session.h"
 #include "console/panels/current_monitor_panel.h"
-#include "console/app/dialogs.h"
-#include "console/docs/doc_files.h"
-#include "console/docs/doc_window.h"
-#include "console/trend/drag_bar.h"
-#include "console/app/guarded_slot.h"
-#include "console/log/log_pane.h"
-#include "console/look/look.h"
 #include "console/panels/panel_texts.h"
 #include "console/parameters/parameter_set_panel.h"
-#include "console/app/serial_config_row.h"
-#include "console/app/texts.h"
-#include "console/look/wheel_scroller.h"
+#include "console/trend/drag_bar.h"
 #include "link/extra_ports.h"
 #include "link/protocol.h"
 #include "notices/notice_ticker.h"
@@ -42,8 +42,9 @@ constexpr int TREND_PREFERRED_PX = 300;
 } // namespace
 
 LightControllerApp::LightControllerApp(std::unique_ptr<link::SerialLink> comm, Dialogs &dialogs,
-                                       QWidget *parent)
-    : QMainWindow(parent), _dialogs(dialogs), _session(new ControllerSession(std::move(comm), this))
+                                       QWidget *parent, FrameClock::Now display_time)
+    : QMainWindow(parent), _dialogs(dialogs), _session(new ControllerSession(std::move(comm), this)),
+      _clock(new FrameClock(this, std::move(display_time)))
 {
     setWindowTitle(texts::WINDOW_TITLE);
     resize(1280, 880);
@@ -57,7 +58,7 @@ LightControllerApp::LightControllerApp(std::unique_ptr<link::SerialLink> comm, D
     // the status bar and the current monitor keep their height, the content area scrolls.
     _serial_row = new SerialConfigRow(central);
     QWidget *status_bar = _build_status_bar();
-    monitor = new CurrentMonitorPanel(*_session, _session->state(), _dialogs, central);
+    monitor = new CurrentMonitorPanel(*_session, _session->state(), *_clock, _dialogs, central);
     _canvas = _build_scroll_area(_build_content());
     // Shown with the trend only: closed, the window is laid out as if it did not exist.
     _trend_bar = new DragBar(
@@ -140,12 +141,12 @@ QWidget *LightControllerApp::_build_content()
     auto *channels = new QGroupBox(texts::CHANNELS_GROUP, content);
     auto *channel_grid = new QGridLayout(channels);
     for (int idx = 0; idx < link::CHANNEL_COUNT; ++idx) {
-        channel_grid->addWidget(new ChannelPanel(idx, *_session, _session->state(), channels), 0, idx);
+        channel_grid->addWidget(new ChannelPanel(idx, *_session, _session->state(), *_clock, channels), 0, idx);
         channel_grid->setColumnStretch(idx, 1);
     }
     panels->addWidget(channels);
 
-    _command_bar = new CommandBar(*_session, _session->state(), content);
+    _command_bar = new CommandBar(*_session, _session->state(), *_clock, content);
     panels->addWidget(_command_bar);
     panels->addWidget(_build_bottom_halves(content), 1);
     return content;
@@ -158,7 +159,7 @@ QWidget *LightControllerApp::_build_bottom_halves(QWidget *parent)
     auto *row = new QHBoxLayout(halves);
     row->setContentsMargins(0, 0, 0, 0);
     auto *adv_frame = new QGroupBox(texts::ADVANCED_GROUP, halves);
-    auto *adv = new AdvancedPanel(*_session, _session->state(), adv_frame);
+    auto *adv = new AdvancedPanel(*_session, _session->state(), *_clock, adv_frame);
     (new QVBoxLayout(adv_frame))->addWidget(adv);
     connect(adv, &AdvancedPanel::read_all_brightness_requested, _command_bar,
             guarded(_command_bar, &CommandBar::read_all_brightness));
@@ -166,7 +167,7 @@ QWidget *LightControllerApp::_build_bottom_halves(QWidget *parent)
     adv->addTab(_parameters, texts::PARAMETERS_TAB);
     connect(_parameters, &ParameterSetPanel::status_message, _message_label,
             guarded([label = _message_label](const QString &text) { show_if_changed(label, text); }));
-    _log_pane = new LogPane(_dialogs, halves);
+    _log_pane = new LogPane(_dialogs, *_clock, halves);
     // Ignored horizontal size hints and equal stretch keep the two halves equal at every width,
     // whatever their contents ask for.
     for (QWidget *half : {static_cast<QWidget *>(adv_frame), static_cast<QWidget *>(_log_pane)}) {

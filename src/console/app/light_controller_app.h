@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/app/frame_clock.h"
 #include "link/serial_link.h"
 
 #include <QMainWindow>
@@ -33,7 +34,9 @@ class LightControllerApp : public QMainWindow
     Q_OBJECT
 
 public:
-    LightControllerApp(std::unique_ptr<link::SerialLink> comm, Dialogs &dialogs, QWidget *parent = nullptr);
+    // `display_time`: the display clock's time (see FrameClock); a test hands in its own.
+    LightControllerApp(std::unique_ptr<link::SerialLink> comm, Dialogs &dialogs, QWidget *parent = nullptr,
+                       FrameClock::Now display_time = {});
     ~LightControllerApp() override;
 
     ControllerSession &session() const { return *_session; }
@@ -71,6 +74,7 @@ private:
 
     Dialogs &_dialogs;
     ControllerSession *_session;
+    FrameClock *_clock; // the display frame every part that shows keeps to
     SerialConfigRow *_serial_row = nullptr;
     LogPane *_log_pane = nullptr;
     CommandBar *_command_bar = nullptr;

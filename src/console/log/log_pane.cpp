@@ -24,8 +24,8 @@ namespace lc::console {
 // megabytes would hold the window for seconds.
 static constexpr qint64 WRITE_AT_ONCE_BYTES = qint64(1) << 20;
 
-LogPane::LogPane(Dialogs &dialogs, QWidget *parent)
-    : QGroupBox(texts::LOG_GROUP, parent), _dialogs(dialogs), text_log(new TrafficLog(this)),
+LogPane::LogPane(Dialogs &dialogs, FrameClock &clock, QWidget *parent)
+    : QGroupBox(texts::LOG_GROUP, parent), _dialogs(dialogs), text_log(new TrafficLog(clock, this)),
       _save_button(new QPushButton(texts::SAVE, this))
 {
     text_log->setAccessibleName(texts::LOG_GROUP);

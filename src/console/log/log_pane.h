@@ -11,6 +11,7 @@ namespace lc::console {
 
 class Dialogs;
 class TrafficLog;
+class FrameClock;
 
 // The "通讯日志" frame: the traffic log with its "保存" and "清空" buttons.
 class LogPane : public QGroupBox
@@ -18,7 +19,7 @@ class LogPane : public QGroupBox
     Q_OBJECT
 
 public:
-    LogPane(Dialogs &dialogs, QWidget *parent = nullptr);
+    LogPane(Dialogs &dialogs, FrameClock &clock, QWidget *parent = nullptr);
     ~LogPane() override;
 
     // Waits for a save in progress, so the file is finished rather than cut off.

@@ -1,10 +1,10 @@
 #include "console/log/traffic_log.h"
 
-#include "console/look/cached_backdrop.h"
 #include "console/app/frame_clock.h"
 #include "console/app/guarded_slot.h"
-#include "console/look/look.h"
 #include "console/log/traffic_log_accessible.h"
+#include "console/look/cached_backdrop.h"
+#include "console/look/look.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -27,7 +27,7 @@ static constexpr int MARGIN = 4;
 // The pace at which the view follows the mouse dragged past its edge.
 static constexpr int DRAG_SCROLL_MS = 50;
 
-TrafficLog::TrafficLog(QWidget *parent) : QAbstractScrollArea(parent)
+TrafficLog::TrafficLog(FrameClock &clock, QWidget *parent) : QAbstractScrollArea(parent), _clock(clock)
 {
     TrafficLogAccessible::install();
     QFont font = latin_mono_font(9);
@@ -45,7 +45,14 @@ TrafficLog::TrafficLog(QWidget *parent) : QAbstractScrollArea(parent)
     verticalScrollBar()->setSingleStep(1);
     CachedBackdrop::keep_for(verticalScrollBar()); // it moves with every batch of lines
     setMinimumHeight(_row_height * 14 + 2 * frameWidth() + 2 * MARGIN);
-    connect(&FrameClock::instance(), &FrameClock::ticked, this, guarded(this, &TrafficLog::flush_pending));
+    connect(&clock, &FrameClock::ticked, this, guarded([this] {
+        // Other parts tick the clock too; the log keeps to its frame.
+        if (!_unshown)
+            return;
+        if (const qint64 due = _flushed_ms + FrameClock::FRAME_MS; _clock.now_ms() < due)
+            return _clock.run_until(due);
+        flush_pending();
+    }));
     _drag_timer.setInterval(DRAG_SCROLL_MS);
     connect(&_drag_timer, &QTimer::timeout, this, guarded(this, &TrafficLog::drag_scroll));
 }
@@ -182,7 +189,7 @@ void TrafficLog::append_text(const QString &text)
 {
     _lines.append(text);
     _unshown = true;
-    FrameClock::instance().run();
+    _clock.run();
 }
 
 void TrafficLog::flush_pending()
@@ -190,6 +197,7 @@ void TrafficLog::flush_pending()
     if (!_unshown)
         return;
     _unshown = false;
+    _flushed_ms = _clock.now_ms();
     const qsizetype shown_before = _shown_count;
     const bool was_bottom_aligned = bottom_aligned();
     _shown_count = _lines.size();

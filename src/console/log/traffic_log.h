@@ -9,12 +9,15 @@
 #include <QVarLengthArray>
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <vector>
 
 class QLineEdit;
 
 namespace lc::console {
+
+class FrameClock;
 
 // The traffic log: a view over a compact line store, so that a shift's millions of lines cost
 // tens of bytes each and an append costs the same at any length. Only the lines in view are ever
@@ -35,7 +38,7 @@ class TrafficLog : public QAbstractScrollArea
     Q_OBJECT
 
 public:
-    explicit TrafficLog(QWidget *parent = nullptr);
+    explicit TrafficLog(FrameClock &clock, QWidget *parent = nullptr);
 
     void append_text(const QString &text);
     // Brings what was appended into view; called on each tick of the frame clock.
@@ -120,6 +123,8 @@ private:
     bool _dragging = false;
     QPoint _drag_pos;
     QTimer _drag_timer;
+    FrameClock &_clock;
+    qint64 _flushed_ms = std::numeric_limits<qint64>::min() / 2; // when lines were last taken in
 
     QPointer<QLineEdit> _editor;
     qsizetype _edited = -1;

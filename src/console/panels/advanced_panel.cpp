@@ -141,7 +141,7 @@ private:
     int _column = 0;
 };
 
-AdvancedPanel::AdvancedPanel(CommandSender &sender, ControllerState &state, QWidget *parent)
+AdvancedPanel::AdvancedPanel(CommandSender &sender, ControllerState &state, FrameClock &clock, QWidget *parent)
     : QTabWidget(parent), _sender(sender)
 {
     _build_trigger_tab();
@@ -152,7 +152,7 @@ AdvancedPanel::AdvancedPanel(CommandSender &sender, ControllerState &state, QWid
     _build_system_tab();
     setCurrentIndex(0);
     new ReportBatch(
-        state, codes_where([this](const FunctionRow &row) { return _backfill_targets.contains(row.func()); }),
+        state, clock, codes_where([this](const FunctionRow &row) { return _backfill_targets.contains(row.func()); }),
         QString(QChar(funcs::FAN)),
         [this](QChar func, int channel, qint64 value) {
             if (channel == ReportBatch::GLOBAL)

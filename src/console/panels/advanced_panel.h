@@ -20,6 +20,7 @@ class ControllerState;
 namespace lc::console {
 
 class CommandSender;
+class FrameClock;
 class ReadOnlyCombo;
 
 // The notebook of per-channel trigger, IO, timer and burst parameters, the fan and the system
@@ -30,7 +31,8 @@ class AdvancedPanel : public QTabWidget
     Q_OBJECT
 
 public:
-    AdvancedPanel(CommandSender &sender, link::ControllerState &state, QWidget *parent = nullptr);
+    AdvancedPanel(CommandSender &sender, link::ControllerState &state, FrameClock &clock,
+                  QWidget *parent = nullptr);
 
     // Writes a reply value into the control of row idx that shows func; a value that a selector's
     // code table does not name, or a function no control shows, changes nothing.

@@ -28,7 +28,8 @@ namespace {
 constexpr int SCALE_LENGTH_PX = 110;
 } // namespace
 
-ChannelPanel::ChannelPanel(int ch_idx, CommandSender &sender, ControllerState &state, QWidget *parent)
+ChannelPanel::ChannelPanel(int ch_idx, CommandSender &sender, ControllerState &state, FrameClock &clock,
+                           QWidget *parent)
     : QGroupBox(txt::CHANNEL_TITLE.arg(ch_idx + 1).arg(channel_letter(ch_idx)), parent), ch(ch_idx),
       letter(channel_letter(ch_idx)), _sender(sender), var_on(new QCheckBox(txt::SWITCH_ON, this)),
       var_bri(new QSlider(Qt::Horizontal, this)),
@@ -76,7 +77,7 @@ ChannelPanel::ChannelPanel(int ch_idx, CommandSender &sender, ControllerState &s
     connect(btn_bri, &QPushButton::clicked, this, guarded(this, &ChannelPanel::_send_brightness));
     connect(combo_mode, &QComboBox::activated, this, guarded(this, &ChannelPanel::_on_mode_change));
     new ReportBatch(
-        state, QString(QChar(funcs::BRIGHTNESS)) + QChar(funcs::SWITCH) + QChar(funcs::MODE), {},
+        state, clock, QString(QChar(funcs::BRIGHTNESS)) + QChar(funcs::SWITCH) + QChar(funcs::MODE), {},
         [this](QChar func, int channel, qint64 value) { _on_reported(func, channel, value); }, this);
 }
 

@@ -13,6 +13,7 @@ class ControllerState;
 namespace lc::console {
 
 class CommandSender;
+class FrameClock;
 class ReadOnlyCombo;
 
 // The controls of one light channel: switch, brightness scale with its own send button, mode.
@@ -25,7 +26,8 @@ class ChannelPanel : public QGroupBox
 public:
     static constexpr int BRIGHTNESS_MAX = 255;
 
-    ChannelPanel(int ch_idx, CommandSender &sender, link::ControllerState &state, QWidget *parent = nullptr);
+    ChannelPanel(int ch_idx, CommandSender &sender, link::ControllerState &state, FrameClock &clock,
+                 QWidget *parent = nullptr);
 
     void set_brightness(qint64 value);
     void set_on(bool on);

@@ -24,7 +24,7 @@ namespace {
 constexpr int MODE_GAP_PX = 12;
 } // namespace
 
-CommandBar::CommandBar(CommandSender &sender, ControllerState &state, QWidget *parent)
+CommandBar::CommandBar(CommandSender &sender, ControllerState &state, FrameClock &clock, QWidget *parent)
     : QWidget(parent), _sender(sender)
 {
     auto *column = new QVBoxLayout(this);
@@ -32,7 +32,7 @@ CommandBar::CommandBar(CommandSender &sender, ControllerState &state, QWidget *p
     column->addWidget(_build_quick_row());
     column->addWidget(_build_manual_row());
     new ReportBatch(
-        state, {}, QString(QChar(funcs::MODE)), [this](QChar, int, qint64 mode) { show_global_mode(mode); },
+        state, clock, {}, QString(QChar(funcs::MODE)), [this](QChar, int, qint64 mode) { show_global_mode(mode); },
         this);
 }
 

@@ -11,6 +11,7 @@ class ControllerState;
 namespace lc::console {
 
 class CommandSender;
+class FrameClock;
 class ReadOnlyCombo;
 
 // The quick-operation row and the manual command row, one above the other. Both only send; the
@@ -20,7 +21,8 @@ class CommandBar : public QWidget
     Q_OBJECT
 
 public:
-    CommandBar(CommandSender &sender, link::ControllerState &state, QWidget *parent = nullptr);
+    CommandBar(CommandSender &sender, link::ControllerState &state, FrameClock &clock,
+               QWidget *parent = nullptr);
 
     void read_all_brightness();
     void read_all_modes();

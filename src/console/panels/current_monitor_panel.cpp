@@ -40,9 +40,9 @@ constexpr RateChoice RATE_CHOICES[] = {
 
 } // namespace
 
-CurrentMonitorPanel::CurrentMonitorPanel(CommandSender &sender, ControllerState &state, Dialogs &dialogs,
-                                         QWidget *parent)
-    : QGroupBox(txt::MONITOR_TITLE, parent), _sender(sender), _dialogs(dialogs)
+CurrentMonitorPanel::CurrentMonitorPanel(CommandSender &sender, ControllerState &state, FrameClock &clock,
+                                         Dialogs &dialogs, QWidget *parent)
+    : QGroupBox(txt::MONITOR_TITLE, parent), _sender(sender), _clock(clock), _dialogs(dialogs)
 {
     _auto_job.setSingleShot(true);
     _auto_job.setInterval(AUTO_MS);
@@ -50,7 +50,7 @@ CurrentMonitorPanel::CurrentMonitorPanel(CommandSender &sender, ControllerState 
     _auto_job.setTimerType(Qt::PreciseTimer);
     connect(&_auto_job, &QTimer::timeout, this, guarded(this, &CurrentMonitorPanel::_tick));
     new ReportBatch(
-        state, QString(QChar(funcs::CURRENT)), {},
+        state, clock, QString(QChar(funcs::CURRENT)), {},
         [this](QChar, int channel, qint64 mv) { set_mv(channel, mv); }, this);
     // The history takes every reply as it comes, one sample each; the read-outs show only the last
     // reading of a frame.
@@ -292,7 +292,7 @@ void CurrentMonitorPanel::_toggle_trend()
     btn_trend->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     if (open && !_trend) {
         // Built when first opened: a window that never shows the chart starts and runs without it.
-        _trend = new CurrentTrendChart(_history, _dialogs, this);
+        _trend = new CurrentTrendChart(_history, _clock, _dialogs, this);
         compact_layouts(_trend);
         layout()->addWidget(_trend);
     }

@@ -22,6 +22,7 @@ class ControllerState;
 namespace lc::console {
 
 class CommandSender;
+class FrameClock;
 class CurrentTrendChart;
 class Dialogs;
 
@@ -36,8 +37,8 @@ class CurrentMonitorPanel : public QGroupBox
 public:
     static constexpr int AUTO_MS = 1000;
 
-    CurrentMonitorPanel(CommandSender &sender, link::ControllerState &state, Dialogs &dialogs,
-                        QWidget *parent = nullptr);
+    CurrentMonitorPanel(CommandSender &sender, link::ControllerState &state, FrameClock &clock,
+                        Dialogs &dialogs, QWidget *parent = nullptr);
 
     // Stores the reading and shows it; sends nothing.
     void set_mv(int idx, qint64 mv);
@@ -79,6 +80,7 @@ private:
     void _toggle_trend();
 
     CommandSender &_sender;
+    FrameClock &_clock;
     Dialogs &_dialogs;
     CurrentHistory _history;
     std::array<std::optional<qint64>, link::CHANNEL_COUNT> current_mv;

@@ -4,54 +4,49 @@
 #include "console/app/guarded_slot.h"
 #include "link/controller_state.h"
 
-#include <algorithm>
-
 namespace lc::console {
 
-ReportBatch::ReportBatch(link::ControllerState &state, const QString &channel_funcs,
+ReportBatch::ReportBatch(link::ControllerState &state, FrameClock &clock, const QString &channel_funcs,
                          const QString &global_funcs, Show show, QObject *parent)
-    : QObject(parent), _channel_funcs(channel_funcs), _global_funcs(global_funcs), _show(std::move(show))
+    : QObject(parent), _clock(clock), _channel_funcs(channel_funcs), _global_funcs(global_funcs),
+      _show(std::move(show))
 {
-    connect(&FrameClock::instance(), &FrameClock::ticked, this, guarded(this, &ReportBatch::flush));
+    connect(&clock, &FrameClock::ticked, this, guarded(this, &ReportBatch::show_due));
     connect(&state, &link::ControllerState::channel_reported, this,
             guarded([this](QChar func, int channel, qint64 value) {
                 if (_channel_funcs.contains(func))
-                    hold(func, channel, value);
+                    arrive(func, channel, value);
             }));
     connect(&state, &link::ControllerState::global_reported, this, guarded([this](QChar func, qint64 value) {
         if (_global_funcs.contains(func))
-            hold(func, GLOBAL, value);
+            arrive(func, GLOBAL, value);
     }));
+    connect(&state, &link::ControllerState::asked, this,
+            guarded([this](const QList<link::ReportedValue> &values) {
+                const qint64 now = _clock.now_ms();
+                for (const link::ReportedValue &value : values) {
+                    if (value.channel == GLOBAL ? _global_funcs.contains(value.func)
+                                                : _channel_funcs.contains(value.func))
+                        _pacer.ask(value.func, value.channel, now);
+                }
+            }));
 }
 
-void ReportBatch::hold(QChar func, int channel, qint64 value)
+void ReportBatch::arrive(QChar func, int channel, qint64 value)
 {
-    // After a quiet frame a value shows at once: an operator's single read answers without delay.
-    // What follows within the frame waits for its end.
-    if (!_busy) {
-        _busy = true;
-        FrameClock::instance().run();
+    if (_pacer.arrive({func, channel, value}, _clock.now_ms())) {
         _show(func, channel, value);
         return;
     }
-    // A later value for the same control replaces the held one; the control shows only the last.
-    const auto same = std::find_if(_held.begin(), _held.end(), [&](const Report &report) {
-        return report.func == func && report.channel == channel;
-    });
-    if (same != _held.end())
-        same->value = value;
-    else
-        _held.append({func, channel, value});
+    _clock.run_until(_pacer.due_ms(func, channel));
 }
 
-void ReportBatch::flush()
+void ReportBatch::show_due()
 {
-    const QList<Report> held = std::exchange(_held, {});
-    _busy = !held.isEmpty(); // after a quiet frame the next value shows at once
-    if (!_busy)
-        return;
-    FrameClock::instance().run(); // what comes in the next frame waits for its end
-    for (const Report &report : held)
+    const QList<DisplayPacer::Report> due = _pacer.take_due(_clock.now_ms());
+    if (const std::optional<qint64> next = _pacer.next_due_ms())
+        _clock.run_until(*next);
+    for (const DisplayPacer::Report &report : due)
         _show(report.func, report.channel, report.value);
 }
 

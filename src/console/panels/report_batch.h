@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QList>
+#include "console/panels/display_pacer.h"
+
 #include <QObject>
 #include <QString>
 
@@ -12,12 +13,14 @@ class ControllerState;
 
 namespace lc::console {
 
-// Shows what the controller state reports at display rate: a value after a quiet frame at once,
-// values that follow within the frame at its end, the latest of each control in one go. A
-// controller can report hundreds of values a second; showing each at once repaints controls far
-// more often than anyone can see, and that painting is what a busy link costs. The state itself
-// takes every value the moment it arrives. All batches run on the window's frame clock, so the
-// controls repaint together, once a frame.
+class FrameClock;
+
+// Shows what the controller state reports at a readable rate (see DisplayPacer): a value that
+// keeps changing five times a second, anything else at once. A controller can report hundreds of
+// values a second; showing each at once repaints controls far more often than anyone can read
+// them, and that painting is what a busy link costs. The state itself takes every value the moment
+// it arrives. Held values show on the window's frame clock, so controls due together repaint
+// together.
 class ReportBatch : public QObject
 {
     Q_OBJECT
@@ -28,27 +31,18 @@ public:
     using Show = std::function<void(QChar func, int channel, qint64 value)>;
 
     // Holds the reports of the given per-channel and whole-controller functions.
-    ReportBatch(link::ControllerState &state, const QString &channel_funcs, const QString &global_funcs,
-                Show show, QObject *parent);
-
-    // Shows what is held now instead of at the end of the frame.
-    void flush();
+    ReportBatch(link::ControllerState &state, FrameClock &clock, const QString &channel_funcs,
+                const QString &global_funcs, Show show, QObject *parent);
 
 private:
-    struct Report
-    {
-        QChar func;
-        int channel;
-        qint64 value;
-    };
+    void arrive(QChar func, int channel, qint64 value);
+    void show_due();
 
-    void hold(QChar func, int channel, qint64 value);
-
+    FrameClock &_clock;
     const QString _channel_funcs;
     const QString _global_funcs;
     const Show _show;
-    QList<Report> _held;
-    bool _busy = false; // something was shown in this frame
+    DisplayPacer _pacer;
 };
 
 } // namespace lc::console

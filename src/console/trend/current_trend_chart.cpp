@@ -181,16 +181,11 @@ void TracePlot::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
     }
 }
 
-CurrentTrendChart::CurrentTrendChart(CurrentHistory &history, Dialogs &dialogs, QWidget *parent)
-    : QWidget(parent), _history(history), _dialogs(dialogs)
+CurrentTrendChart::CurrentTrendChart(CurrentHistory &history, FrameClock &clock, Dialogs &dialogs,
+                                     QWidget *parent)
+    : QWidget(parent), _history(history), _clock(clock), _dialogs(dialogs)
 {
-    _frame.setSingleShot(true);
-    _frame.setInterval(FrameClock::FRAME_MS);
-    // A paused view redraws too: its end stays where it was paused, so only a new factor changes it.
-    connect(&_frame, &QTimer::timeout, this, guarded([this] {
-        _refresh_count();
-        _redraw();
-    }));
+    connect(&clock, &FrameClock::ticked, this, guarded(this, &CurrentTrendChart::_on_tick));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -300,8 +295,22 @@ QWidget *CurrentTrendChart::_build_readout()
 
 void CurrentTrendChart::history_changed()
 {
-    if (!_frame.isActive())
-        _frame.start();
+    if (_redraw_due_ms)
+        return;
+    _redraw_due_ms = _clock.now_ms() + _step_ms;
+    _clock.run_until(*_redraw_due_ms);
+}
+
+void CurrentTrendChart::_on_tick()
+{
+    if (!_redraw_due_ms)
+        return;
+    if (_clock.now_ms() < *_redraw_due_ms)
+        return _clock.run_until(*_redraw_due_ms); // the tick was another part's
+    _redraw_due_ms.reset();
+    // A paused view redraws too: its end stays where it was paused, so only a new factor changes it.
+    _refresh_count();
+    _redraw();
 }
 
 void CurrentTrendChart::showEvent(QShowEvent *event)
@@ -354,7 +363,7 @@ void CurrentTrendChart::_redraw()
     const int plot_px = std::max(1, int(_chart->plotArea().width()));
     // New samples move the view by less than a pixel for a long span: the next redraw waits until
     // the view has moved by one, but no longer than a second, so the newest value still shows.
-    _frame.setInterval(int(std::clamp<qint64>(length_ms / plot_px, FrameClock::FRAME_MS, MAX_FRAME_MS)));
+    _step_ms = std::clamp<qint64>(length_ms / plot_px, FrameClock::FRAME_MS, MAX_FRAME_MS);
     const int slices = std::max(1, plot_px / PX_PER_SLICE);
     _traces = _history.traces(span, slices, _unit_ms);
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "console/app/frame_clock.h"
 #include "console/trend/current_history.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -32,7 +32,8 @@ class CurrentTrendChart : public QWidget
     Q_OBJECT
 
 public:
-    CurrentTrendChart(CurrentHistory &history, Dialogs &dialogs, QWidget *parent = nullptr);
+    CurrentTrendChart(CurrentHistory &history, FrameClock &clock, Dialogs &dialogs,
+                      QWidget *parent = nullptr);
 
     // The history has changed (a sample, a new factor, a new gap): the view follows at its next
     // frame.
@@ -53,6 +54,8 @@ private:
     QWidget *_build_readout();
 
     void _redraw();
+    // A tick of the window's clock: redraws when the view is due to move.
+    void _on_tick();
     void _refresh_count();
     void _set_value_axis(const Traces &traces);
     void _toggle_pause();
@@ -65,6 +68,7 @@ private:
     CurrentHistory::Span _span_shown() const;
 
     CurrentHistory &_history;
+    FrameClock &_clock;
     Dialogs &_dialogs;
     QComboBox *combo_span = nullptr;
     QCheckBox *var_from_zero = nullptr;
@@ -89,7 +93,10 @@ private:
     // (on the time axis: the reading nearest the cursor).
     std::optional<qint64> _hover_ms;
     std::optional<double> _marker_x;
-    QTimer _frame;
+    // After a change the view waits one step (a display frame, longer for long spans) before it
+    // redraws; nothing while no change waits.
+    std::optional<qint64> _redraw_due_ms;
+    qint64 _step_ms = FrameClock::FRAME_MS;
 };
 
 } // namespace lc::console
