@@ -27,6 +27,7 @@
 #include "link/serial_comm.h"
 #include "process_cpu.h"
 #include "recording_dialogs.h"
+#include "window_view.h"
 #include "x_server.h"
 
 #include <QApplication>
@@ -174,7 +175,7 @@ int main(int argc, char **argv)
     run_events_for(1500);
     auto *panel = window.findChild<CurrentMonitorPanel *>();
     auto *button = find_named<QToolButton>(&window, QStringLiteral("电流趋势"));
-    lc::link::ControllerState &state = window.session().state();
+    lc::link::ControllerState &state = session_of(window).state();
 
     const double closed_share = feed_readings(state, seconds);
 

@@ -21,6 +21,7 @@
 #include "link/serial_comm.h"
 #include "process_cpu.h"
 #include "recording_dialogs.h"
+#include "window_view.h"
 #include "x_server.h"
 
 #include <QApplication>
@@ -375,7 +376,7 @@ int main(int argc, char **argv)
     kill(feeder, SIGTERM);
     waitpid(feeder, nullptr, 0);
     if (!wrong.isEmpty()) // what the window received last, to tell a lost reply from a wrong one
-        std::printf("log ends with:\n%s\n", qPrintable(window.log_text().right(400)));
+        std::printf("log ends with:\n%s\n", qPrintable(log_text(window).right(400)));
     std::fflush(stdout);
     x_server.stop();
     std::_Exit(wrong.isEmpty() && shown_ns ? 0 : 1);

@@ -16,6 +16,7 @@
 #include "find_button.h"
 #include "recording_dialogs.h"
 #include "recording_link.h"
+#include "window_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -86,7 +87,7 @@ Result run(const QString &stream, int read_ms)
 
     // Every reply reaches the state at once; the controls show the latest value at display rate.
     qsizetype ch1_changes = 0;
-    QObject::connect(&app.session().state(), &lc::link::ControllerState::channel_changed,
+    QObject::connect(&session_of(app).state(), &lc::link::ControllerState::channel_changed,
                      [&](QChar func, int channel) { ch1_changes += func == u'L' && channel == 0; });
 
     qsizetype reads = 0;

@@ -142,7 +142,6 @@ inline const QString APPLIED = QStringLiteral("已写入 %1 帧%2");
 inline const QString AND_SAVED = QStringLiteral("，控制器已保存");
 inline const QString MISMATCH = QStringLiteral("不一致：%1 文件 %2，控制器 %3");
 inline const QString MISMATCHES = QStringLiteral("读回后有 %1 个参数与文件不一致");
-inline const QString PROBE_COUNT = QStringLiteral("%1 个通道");
 inline const QString PROBE_ALL_NONE = QStringLiteral("没有串口上有控制器应答");
 inline const QString REPLY_LINE = QStringLiteral("应答 %1");
 inline const QString ERROR_REPLY_LINE = QStringLiteral("错误应答 %1");

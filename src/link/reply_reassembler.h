@@ -37,16 +37,15 @@ public:
 
     // Received text, untrimmed, exactly as it came from the port.
     void append(const QString &text);
+    // Ends the hold at once: what it kept is handed over as it stands.
+    void flush();
+
+private:
+    // Its test reads what the buffer keeps between reads.
+    friend struct ReplyReassemblerProbe;
 
     void _drain_responses(bool force = false);
     void _schedule_wide_flush();
-    void flush();
-
-    const QString &rx_accum() const { return _rx_accum; }
-    std::optional<QChar> last_prefix() const { return _last_prefix; }
-    bool wide_pending() const { return _wide_pending; }
-
-private:
     // Each returns false when the drain must stop and wait for more text (or for the hold).
     bool take_reply(qsizetype &pos, bool force);
     bool take_continuation(qsizetype &pos, bool force);

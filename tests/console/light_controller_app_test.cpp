@@ -10,6 +10,7 @@
 #include "recording_dialogs.h"
 #include "recording_link.h"
 #include "stderr_capture.h"
+#include "window_view.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -118,9 +119,9 @@ void LightControllerAppTest::connect_logsAndReadsChannelCount()
     connect_window();
     QCOMPARE(link->connects, QStringList{QStringLiteral("COM3@9600")});
     QCOMPARE(link->sent, QStringList{QStringLiteral("SZ#")});
-    QCOMPARE(app->log_text(), QStringLiteral("[连接成功] COM3 @ 9600bps\n[TX] SZ#\n"));
+    QCOMPARE(log_text(*app), QStringLiteral("[连接成功] COM3 @ 9600bps\n[TX] SZ#\n"));
     QVERIFY(button(QStringLiteral("断开")));
-    QCOMPARE(app->status_text(), QStringLiteral("已连接: COM3 @ 9600"));
+    QCOMPARE(status_text(*app), QStringLiteral("已连接: COM3 @ 9600"));
     QVERIFY(dialogs.boxes.isEmpty());
 }
 
@@ -130,15 +131,15 @@ void LightControllerAppTest::disconnect_restoresClosedState()
     button(QStringLiteral("断开"))->click();
     QVERIFY(!link->open);
     QVERIFY(button(QStringLiteral("连接")));
-    QCOMPARE(app->status_text(), QStringLiteral("未连接"));
-    QVERIFY(app->log_text().endsWith(QStringLiteral("[已断开连接]\n")));
+    QCOMPARE(status_text(*app), QStringLiteral("未连接"));
+    QVERIFY(log_text(*app).endsWith(QStringLiteral("[已断开连接]\n")));
 }
 
 void LightControllerAppTest::connectWithoutPort_warns()
 {
     link->ports.clear();
     combo(QStringLiteral("串口"))->setEditText(QString());
-    app->refresh_ports();
+    button(QStringLiteral("刷新"))->click();
     button(QStringLiteral("连接"))->click();
     QCOMPARE(dialogs.boxes.size(), 1);
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("警告"));
@@ -154,9 +155,9 @@ void LightControllerAppTest::connectFails_showsErrorAndStaysClosed()
     QCOMPARE(dialogs.boxes[0].kind, QStringLiteral("error"));
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("错误"));
     QCOMPARE(dialogs.boxes[0].text, QStringLiteral("连接失败:\nPermission denied <b>x</b>"));
-    QCOMPARE(app->log_text(), QStringLiteral("[连接失败] Permission denied <b>x</b>\n"));
+    QCOMPARE(log_text(*app), QStringLiteral("[连接失败] Permission denied <b>x</b>\n"));
     QVERIFY(button(QStringLiteral("连接")));
-    QCOMPARE(app->status_text(), QStringLiteral("未连接"));
+    QCOMPARE(status_text(*app), QStringLiteral("未连接"));
 
     link->connect_error.clear();
     connect_window();
@@ -164,18 +165,18 @@ void LightControllerAppTest::connectFails_showsErrorAndStaysClosed()
 
 void LightControllerAppTest::sendWhileClosed_warnsOncePerCommand()
 {
-    app->session().send_cmd(QStringLiteral("SLABCD#"));
+    session_of(*app).send_cmd(QStringLiteral("SLABCD#"));
     button(QStringLiteral("全部开启"))->click();
     QCOMPARE(dialogs.boxes.size(), 2);
     QCOMPARE(dialogs.boxes[1].text, QStringLiteral("请先连接串口"));
     QVERIFY(link->sent.isEmpty());
-    QCOMPARE(app->log_text(), QString());
+    QCOMPARE(log_text(*app), QString());
 }
 
 void LightControllerAppTest::sendNonAscii_reportsFailureAndWritesNothing()
 {
     connect_window();
-    const QString before = app->log_text();
+    const QString before = log_text(*app);
     entry(QStringLiteral("手动命令"))->setText(QStringLiteral("SLA中#"));
     StderrCapture err;
     QTest::keyClick(entry(QStringLiteral("手动命令")), Qt::Key_Return);
@@ -183,7 +184,7 @@ void LightControllerAppTest::sendNonAscii_reportsFailureAndWritesNothing()
     QVERIFY2(err.text().contains(QStringLiteral("Failure in an event handler; the window goes on.")),
              qPrintable(err.text()));
     QVERIFY(err.text().contains(QStringLiteral("outside ASCII")));
-    QCOMPARE(app->log_text(), before);
+    QCOMPARE(log_text(*app), before);
     QCOMPARE(link->sent, QStringList{QStringLiteral("SZ#")});
     QVERIFY(dialogs.boxes.isEmpty());
     QCOMPARE(entry(QStringLiteral("手动命令"))->text(), QStringLiteral("SLA中#"));
@@ -195,18 +196,18 @@ void LightControllerAppTest::received_logsTrimmedPiecesInOrder()
     button(QStringLiteral("清空"))->click();
     for (const char *piece : {"LA01", "\r\n", "00B0080\r\n", "\xef\xbf\xbd"})
         link->deliver(QString::fromUtf8(piece));
-    QTRY_COMPARE(app->log_text(), QStringLiteral("[RX] LA01\n[RX] \n[RX] 00B0080\n[RX] \uFFFD\n"));
+    QTRY_COMPARE(log_text(*app), QStringLiteral("[RX] LA01\n[RX] \n[RX] 00B0080\n[RX] \uFFFD\n"));
 }
 
 void LightControllerAppTest::refreshPorts_selectsFirstAndKeepsShownNameWhenEmpty()
 {
     QComboBox *ports = combo(QStringLiteral("串口"));
     ports->setCurrentIndex(1);
-    app->refresh_ports();
+    button(QStringLiteral("刷新"))->click();
     QCOMPARE(ports->currentText(), QStringLiteral("COM3"));
 
     link->ports.clear();
-    app->refresh_ports();
+    button(QStringLiteral("刷新"))->click();
     QCOMPARE(ports->count(), 0);
     QCOMPARE(ports->currentText(), QStringLiteral("COM3"));
     link->connect_error = QStringLiteral("gone");
@@ -218,7 +219,7 @@ void LightControllerAppTest::extraPorts_areAppended()
 {
     const QString separator = QDir::listSeparator();
     qputenv("LIGHT_CONTROLLER_EXTRA_PORTS", QStringLiteral("/dev/pts/7%1/tmp/ttyV0").arg(separator).toUtf8());
-    app->refresh_ports();
+    button(QStringLiteral("刷新"))->click();
     QComboBox *ports = combo(QStringLiteral("串口"));
     QCOMPARE(ports->count(), 4);
     QCOMPARE(ports->itemText(2), QStringLiteral("/dev/pts/7"));
@@ -280,7 +281,7 @@ void LightControllerAppTest::saveLog()
         QFile file(good);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), lines.toUtf8());
-        QVERIFY(app->log_text().endsWith(QStringLiteral("[日志已保存] ") + good + QLatin1Char('\n')));
+        QVERIFY(log_text(*app).endsWith(QStringLiteral("[日志已保存] ") + good + QLatin1Char('\n')));
         const QStringList request = dialogs.save_requests.value(0);
         QCOMPARE(request.value(0), QStringLiteral("保存通讯日志"));
         QVERIFY(QRegularExpression(QStringLiteral("^light_log_\\d{8}_\\d{6}\\.txt$"))
@@ -293,7 +294,7 @@ void LightControllerAppTest::clearLog_emptiesLog()
 {
     connect_window();
     button(QStringLiteral("清空"))->click();
-    QCOMPARE(app->log_text(), QString());
+    QCOMPARE(log_text(*app), QString());
 }
 
 void LightControllerAppTest::quickButtons_sendTheirFrames_data()
@@ -326,7 +327,7 @@ void LightControllerAppTest::quickButtons_sendTheirFrames()
     link->sent.clear();
     button(label)->click();
     QCOMPARE(link->sent, QStringList{frame});
-    QVERIFY(app->log_text().endsWith(QStringLiteral("[TX] ") + frame + QLatin1Char('\n')));
+    QVERIFY(log_text(*app).endsWith(QStringLiteral("[TX] ") + frame + QLatin1Char('\n')));
 }
 
 void LightControllerAppTest::globalMode_sendsOnPickOnlyAndKeepsPick()

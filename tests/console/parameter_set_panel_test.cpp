@@ -6,6 +6,7 @@
 #include "panel_window.h"
 #include "recording_dialogs.h"
 #include "recording_link.h"
+#include "window_view.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -81,7 +82,7 @@ void report_every_parameter(ControllerState &state)
 // The panel alone, as the notebook holds it: half the window's default width.
 struct Panel
 {
-    Panel() : sender(link), panel(sender, link, dialogs)
+    Panel() : sender(link), panel(sender, state, transfer, dialogs)
     {
         panel.resize(560, 320);
         panel.show();
@@ -125,6 +126,12 @@ struct Panel
     ControllerLink link{std::make_unique<RecordingLink>()};
     ControllerState &state = link.state();
     AnsweringSender sender;
+    ParameterTransfer transfer{link,
+                               [this](const QString &frame) {
+                                   sender.send_cmd(frame);
+                                   return std::optional<QString>();
+                               },
+                               report_failure_on_stderr};
     RecordingDialogs dialogs;
     ParameterSetPanel panel;
 };
@@ -289,15 +296,15 @@ void ParameterSetPanelTest::portLostMidWrite_endsAtOnceAndStatusAgrees()
     QCoreApplication::processEvents();
 
     const QString stopped = u"写入中断: 串口已丢失 (Input/output error (ResourceError))"_s;
-    QCOMPARE(w.app->message_text(), stopped);
+    QCOMPARE(message_text(*w.app), stopped);
     QCOMPARE(w.dialogs.boxes.size(), 1);
     QCOMPARE(w.dialogs.boxes.constFirst().text, stopped + u"\n已写入: SLA0010#\n未写入: SGA0020#"_s);
     // The connection is still the operator's to end, and no longer claims a working port.
-    QCOMPARE(w.app->status_text(), u"串口已丢失: COM3 @ 115200"_s);
+    QCOMPARE(status_text(*w.app), u"串口已丢失: COM3 @ 115200"_s);
     QVERIFY(w.button(u"断开"_s));
     QCOMPARE(w.link->sent, QStringList{u"SLA0010#"_s});
     w.button(u"断开"_s)->click();
-    QCOMPARE(w.app->status_text(), u"未连接"_s);
+    QCOMPARE(status_text(*w.app), u"未连接"_s);
 }
 
 QTEST_MAIN(ParameterSetPanelTest)

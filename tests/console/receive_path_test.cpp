@@ -1,4 +1,5 @@
 #include "panel_window.h"
+#include "window_view.h"
 
 #include <QTest>
 
@@ -78,7 +79,7 @@ void ReceivePathTest::reply_fillsExactlyItsControls()
     const auto before = w->snapshot();
 
     w->deliver({reply});
-    w->app->session().flush_held_reply(); // ends the hold an O or P reply may be under
+    session_of(*w->app).flush_held_reply(); // ends the hold an O or P reply may be under
     w->show_reports();
 
     QStringList changed = w->changes_since(before);
@@ -87,7 +88,7 @@ void ReceivePathTest::reply_fillsExactlyItsControls()
     QCOMPARE(changed, changes);
     QVERIFY(w->link->sent.isEmpty());
     QVERIFY(w->dialogs.boxes.isEmpty());
-    QCOMPARE(w->app->log_text(), QStringLiteral("[RX] ") + reply + QLatin1Char('\n'));
+    QCOMPARE(log_text(*w->app), QStringLiteral("[RX] ") + reply + QLatin1Char('\n'));
 }
 
 void ReceivePathTest::replyInPieces_landsInTheRightControls()
@@ -105,7 +106,7 @@ void ReceivePathTest::replyInPieces_landsInTheRightControls()
     // Cut after five of its eight digits, a wide value still arrives whole.
     w->deliver({QStringLiteral("PC12345"), QStringLiteral("678")});
     QVERIFY(w->changes_since(before).contains(QStringLiteral("CH3 timer delay=12345678")));
-    QCOMPARE(w->app->log_text().count(QStringLiteral("[RX] ")), 7);
+    QCOMPARE(log_text(*w->app).count(QStringLiteral("[RX] ")), 7);
     QVERIFY(w->link->sent.isEmpty());
 }
 

@@ -12,6 +12,7 @@
 #include "recording_dialogs.h"
 #include "simulated_controller.h"
 #include "stderr_capture.h"
+#include "window_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -213,20 +214,20 @@ public:
         return rows.join(u"; "_s);
     }
 
-    QString message() const { return _app.message_text(); }
+    QString message() const { return message_text(_app); }
 
-    void begin_row() { _mark = _app.log_text().size(); }
-    QString log_since_row() const { return _app.log_text().mid(_mark); }
+    void begin_row() { _mark = log_text(_app).size(); }
+    QString log_since_row() const { return log_text(_app).mid(_mark); }
     QString replies() const { return replies_in(log_since_row()); }
 
     // Sends the frames and returns once the controls show their replies. The controller answers in
     // order, so the channel count asked last arrives after all of them, and only it reads "Z0004".
     bool settle(const QStringList &frames) const
     {
-        const qsizetype from = _app.log_text().size();
+        const qsizetype from = log_text(_app).size();
         for (const QString &frame : frames + QStringList{u"SZ#"_s})
-            _app.session().send_cmd(frame);
-        if (!QTest::qWaitFor([&] { return replies_in(_app.log_text().mid(from)).contains(u"Z0004"_s); },
+            session_of(_app).send_cmd(frame);
+        if (!QTest::qWaitFor([&] { return replies_in(log_text(_app).mid(from)).contains(u"Z0004"_s); },
                              REPLY_WAIT_MS))
             return false;
         show_display();
@@ -860,7 +861,7 @@ void WindowAgainstSimulatorTest::everyControl()
     QFETCH(int, index);
     const Row &row = rows()[index];
     QVERIFY2(window->settle(row.prepare), qPrintable(u"no replies to "_s + row.prepare.join(u' ') +
-                                                     u"; log:\n"_s + app->log_text().right(800) + seed()));
+                                                     u"; log:\n"_s + log_text(*app).right(800) + seed()));
     if (row.unsent)
         row.unsent(*window);
     sim->new_frames();
@@ -890,10 +891,10 @@ void WindowAgainstSimulatorTest::manyReplies_logStaysAtItsEnd()
     window->click(u"通讯日志"_s, u"清空"_s);
     auto *log = window->named<TrafficLog>(u"通讯日志"_s);
     for (int i = 0; i < 40; ++i)
-        app->session().send_cmd(u"SLABCD#"_s);
-    app->session().send_cmd(u"SZ#"_s);
-    QTRY_VERIFY2_WITH_TIMEOUT(replies_in(app->log_text()).endsWith(u"Z0004"_s),
-                              qPrintable(app->log_text().right(400) + seed()), REPLY_WAIT_MS);
+        session_of(*app).send_cmd(u"SLABCD#"_s);
+    session_of(*app).send_cmd(u"SZ#"_s);
+    QTRY_VERIFY2_WITH_TIMEOUT(replies_in(log_text(*app)).endsWith(u"Z0004"_s),
+                              qPrintable(log_text(*app).right(400) + seed()), REPLY_WAIT_MS);
 
     // The view takes the lines in by batches; the newest line, the end of the channel count's
     // reply, must come into view with the batch that brings it.
@@ -972,8 +973,8 @@ void WindowAgainstSimulatorTest::simulatorKilled_portFallsQuietAndWindowKeepsCon
 
     // The connection stays until the operator ends it; the status no longer claims a working port.
     QCOMPARE(window->connect_button(), u"断开"_s);
-    QTRY_VERIFY(app->status_text().startsWith(u"串口已丢失: "_s));
-    const QString log_before = app->log_text();
+    QTRY_VERIFY(status_text(*app).startsWith(u"串口已丢失: "_s));
+    const QString log_before = log_text(*app);
     {
         StderrCapture err;
         window->type_command(u"SZ#"_s);
@@ -981,12 +982,12 @@ void WindowAgainstSimulatorTest::simulatorKilled_portFallsQuietAndWindowKeepsCon
                  qPrintable(err.text()));
         QVERIFY2(err.text().contains(u"串口已不可用"_s), qPrintable(err.text()));
     }
-    QCOMPARE(app->log_text(), log_before); // no TX line for a frame that never left
+    QCOMPARE(log_text(*app), log_before); // no TX line for a frame that never left
     QCOMPARE(window->connect_button(), u"断开"_s);
 
     window->click(u"串口配置"_s, u"断开"_s);
     QCOMPARE(window->connect_button(), u"连接"_s);
-    QCOMPARE(app->status_text(), u"未连接"_s);
+    QCOMPARE(status_text(*app), u"未连接"_s);
     QVERIFY(dialogs.boxes.isEmpty());
 
     sim = std::make_unique<SimulatedController>(QStringList{}, SEED + 1);

@@ -11,6 +11,17 @@
 
 using namespace lc::link;
 
+// What the reassembler keeps between reads: the text waiting to grow into a reply, the function
+// code a continuation would belong to, and whether a hold is pending.
+namespace lc::link {
+struct ReplyReassemblerProbe
+{
+    static const QString &rx_accum(const ReplyReassembler &r) { return r._rx_accum; }
+    static std::optional<QChar> last_prefix(const ReplyReassembler &r) { return r._last_prefix; }
+    static bool wide_pending(const ReplyReassembler &r) { return r._wide_pending; }
+};
+} // namespace lc::link
+
 namespace {
 
 // The text a reply's typed content stands for, zeros included.
@@ -86,7 +97,7 @@ struct Harness
 
     QString remembered() const
     {
-        const auto prefix = reassembler.last_prefix();
+        const auto prefix = ReplyReassemblerProbe::last_prefix(reassembler);
         return prefix ? QString(*prefix) : QString();
     }
 };
@@ -315,9 +326,9 @@ void ReplyReassemblerTest::piecesIn_giveRepliesOut()
 
     harness.run_out_holds();
     QCOMPARE(harness.take_replies(), whenHoldEnds);
-    QVERIFY(!harness.reassembler.wide_pending());
+    QVERIFY(!ReplyReassemblerProbe::wide_pending(harness.reassembler));
     QCOMPARE(harness.remembered(), remembered);
-    QCOMPARE(harness.reassembler.rx_accum(), leftWaiting);
+    QCOMPARE(ReplyReassemblerProbe::rx_accum(harness.reassembler), leftWaiting);
 }
 
 void ReplyReassemblerTest::timedPieces_giveRepliesWhenDue_data()
@@ -364,7 +375,7 @@ void ReplyReassemblerTest::timedPieces_giveRepliesWhenDue()
     for (const Harness::Given &one : harness.given)
         timed << QStringLiteral("%1 %2").arg(one.at_ms).arg(described(one.reply));
     QCOMPARE(timed, given);
-    QVERIFY(!harness.reassembler.wide_pending());
+    QVERIFY(!ReplyReassemblerProbe::wide_pending(harness.reassembler));
 }
 
 void ReplyReassemblerTest::holdEnded_nextWideReplyArmsNewHold()

@@ -7,10 +7,14 @@
 namespace lc::console {
 
 ControllerSession::ControllerSession(std::unique_ptr<link::SerialLink> comm, QObject *parent)
-    : QObject(parent), _link(std::move(comm), report_current_handler_failure)
+    : QObject(parent), _link(std::move(comm), report_current_handler_failure),
+      _transfer(
+          _link, [this](const QString &frame) { return _send_in_transfer(frame); },
+          report_current_handler_failure)
 {
     QObject::connect(&_link, &link::ControllerLink::received, this,
                      guarded([this](const QString &data) { _log_read(data); }));
+    QObject::connect(&_link, &link::ControllerLink::port_failed, this, &ControllerSession::port_failed);
 }
 
 QStringList ControllerSession::list_ports() const
@@ -47,6 +51,18 @@ void ControllerSession::send_cmd(const QString &cmd)
 bool ControllerSession::send_unlogged(const QString &cmd)
 {
     return _link.is_connected() && _link.send(cmd);
+}
+
+std::optional<QString> ControllerSession::_send_in_transfer(const QString &frame)
+{
+    if (!_link.is_connected())
+        return texts::PORT_CLOSED;
+    try {
+        send_cmd(frame);
+    } catch (const link::SendError &failure) {
+        return QString::fromUtf8(failure.what());
+    }
+    return std::nullopt;
 }
 
 void ControllerSession::_log_read(const QString &data)

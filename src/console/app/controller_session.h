@@ -2,6 +2,7 @@
 
 #include "console/panels/command_sender.h"
 #include "link/controller_link.h"
+#include "link/parameter_transfer.h"
 
 #include <QObject>
 
@@ -10,8 +11,8 @@
 namespace lc::console {
 
 // The controller as the window reaches it, with no widget in it: the link, the gate every command
-// passes, and the traffic-log line of every frame sent and every read (the RX line comes before
-// the read's replies reach the state).
+// passes, the parameter transfer that sends through that gate, and the traffic-log line of every
+// frame sent and every read (the RX line comes before the read's replies reach the state).
 class ControllerSession : public QObject, public CommandSender
 {
     Q_OBJECT
@@ -20,7 +21,9 @@ public:
     explicit ControllerSession(std::unique_ptr<link::SerialLink> comm, QObject *parent = nullptr);
 
     link::ControllerState &state() { return _link.state(); }
-    link::ControllerLink &link() { return _link; }
+    // Reads and writes the parameter set one frame at a time; its frames pass the gate and are
+    // logged like a control's, and a frame that cannot go out ends it with the reason.
+    link::ParameterTransfer &parameter_transfer() { return _transfer; }
 
     QStringList list_ports() const;
     link::ConnectResult connect(const QString &port, int baud);
@@ -30,8 +33,6 @@ public:
     void send_cmd(const QString &cmd) override;
     bool send_unlogged(const QString &cmd) override;
 
-    // One read of the port, untrimmed: logged as an RX line, then reassembled.
-    void _handle_recv(const QString &data) { _link.receive(data); }
     // Ends the hold an O or P reply may be under, as its timer does.
     void flush_held_reply() { _link.flush_held_reply(); }
 
@@ -40,11 +41,16 @@ signals:
     void logged(const QString &line);
     // send_cmd found no port open: the owner shows the warning, once per command.
     void not_connected();
+    // The open port failed: nothing more is read and every send fails, though the port stays
+    // open until the operator closes it.
+    void port_failed(const QString &reason);
 
 private:
     void _log_read(const QString &data);
+    std::optional<QString> _send_in_transfer(const QString &frame);
 
     link::ControllerLink _link;
+    link::ParameterTransfer _transfer;
 };
 
 } // namespace lc::console

@@ -88,7 +88,7 @@ LightControllerApp::LightControllerApp(std::unique_ptr<link::SerialLink> comm, D
             guarded(this, &LightControllerApp::_show_protocol));
     connect(_session, &ControllerSession::logged, _log_pane, &LogPane::_log);
     connect(_session, &ControllerSession::not_connected, this, &LightControllerApp::_warn_not_connected);
-    connect(&_session->link(), &link::ControllerLink::port_failed, this,
+    connect(_session, &ControllerSession::port_failed, this,
             guarded(this, &LightControllerApp::_show_port_lost));
     connect(monitor, &CurrentMonitorPanel::trend_toggled, this,
             guarded([this](bool open) { _trend_toggled(open); }));
@@ -163,7 +163,8 @@ QWidget *LightControllerApp::_build_bottom_halves(QWidget *parent)
     (new QVBoxLayout(adv_frame))->addWidget(adv);
     connect(adv, &AdvancedPanel::read_all_brightness_requested, _command_bar,
             guarded(_command_bar, &CommandBar::read_all_brightness));
-    _parameters = new ParameterSetPanel(*_session, _session->link(), _dialogs, adv);
+    _parameters =
+        new ParameterSetPanel(*_session, _session->state(), _session->parameter_transfer(), _dialogs, adv);
     adv->addTab(_parameters, texts::PARAMETERS_TAB);
     connect(_parameters, &ParameterSetPanel::status_message, _message_label,
             guarded([label = _message_label](const QString &text) { show_if_changed(label, text); }));
@@ -291,21 +292,6 @@ void LightControllerApp::_show_protocol()
 void LightControllerApp::finish_saving() const
 {
     _log_pane->wait_for_save();
-}
-
-QString LightControllerApp::log_text() const
-{
-    return _log_pane->text();
-}
-
-QString LightControllerApp::status_text() const
-{
-    return _status_label->text();
-}
-
-QString LightControllerApp::message_text() const
-{
-    return _message_label->text();
 }
 
 } // namespace lc::console

@@ -39,27 +39,20 @@ public:
                        FrameClock::Now display_time = {});
     ~LightControllerApp() override;
 
-    ControllerSession &session() const { return *_session; }
-
-    void refresh_ports();
-    void _toggle_conn();
     // Shows the port as chosen and connects to it (a port named when the tool is started).
     void connect_port(const QString &port);
-    void _show_help();
-    void _show_protocol();
 
     // The program ends without tearing the window down; a log still being saved is finished first.
     void finish_saving() const;
-
-    QString log_text() const;
-    QString status_text() const;
-    // The last progress or result message of the status bar.
-    QString message_text() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void refresh_ports();
+    void _toggle_conn();
+    void _show_help();
+    void _show_protocol();
     QWidget *_build_status_bar();
     QScrollArea *_build_scroll_area(QWidget *content);
     QWidget *_build_content();

@@ -92,7 +92,6 @@ inline const QString ROW_SAME = QStringLiteral("相同");
 inline const QString ROW_DIFFERS = QStringLiteral("不同");
 inline const QString ROW_VERIFIED = QStringLiteral("已核对");
 inline const QString ROW_MISMATCH = QStringLiteral("不一致");
-inline const QString PARAMETERS_TITLE = QStringLiteral("参数集");
 inline const QString PARAMETER_FILTERS = QStringLiteral("参数文件 (*.json);;所有文件 (*.*)");
 inline const QString PARAMETER_SUFFIX = QStringLiteral("json");
 inline const QString PROPOSED_PARAMETER_FILE = QStringLiteral("光源参数.json");

@@ -25,13 +25,12 @@ public:
                QWidget *parent = nullptr);
 
     void read_all_brightness();
-    void read_all_modes();
 
+private:
+    void read_all_modes();
     // var_gmode: the name the global mode selector shows.
     QString var_gmode() const;
     void set_gmode(const QString &mode_name);
-
-private:
     QWidget *_build_quick_row();
     QWidget *_build_manual_row();
     void _on_gmode_change();

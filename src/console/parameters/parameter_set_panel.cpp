@@ -6,10 +6,8 @@
 #include "console/look/look.h"
 #include "console/panels/panel_texts.h"
 #include "console/app/texts.h"
-#include "link/controller_link.h"
 #include "link/controller_state.h"
 #include "link/link_texts.h"
-#include "link/wire_codec.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -109,11 +107,9 @@ qsizetype count_differing(const QList<link::Difference> &rows)
 
 } // namespace
 
-ParameterSetPanel::ParameterSetPanel(CommandSender &sender, link::ControllerLink &link, Dialogs &dialogs,
-                                     QWidget *parent)
-    : QWidget(parent), _sender(sender), _state(link.state()), _dialogs(dialogs),
-      _transfer(
-          link, [this](const QString &frame) { return _send(frame); }, report_current_handler_failure)
+ParameterSetPanel::ParameterSetPanel(CommandSender &sender, link::ControllerState &state,
+                                     link::ParameterTransfer &transfer, Dialogs &dialogs, QWidget *parent)
+    : QWidget(parent), _sender(sender), _state(state), _dialogs(dialogs), _transfer(transfer)
 {
     connect(&_transfer, &link::ParameterTransfer::progress, this,
             guarded([this](int done, int total) { _show_progress(done, total); }));
@@ -303,18 +299,6 @@ bool ParameterSetPanel::_check_connected()
         return true;
     _dialogs.warning(this, texts::WARNING_TITLE, texts::NOT_CONNECTED);
     return false;
-}
-
-std::optional<QString> ParameterSetPanel::_send(const QString &frame)
-{
-    if (!_sender.is_connected())
-        return texts::PORT_CLOSED;
-    try {
-        _sender.send_cmd(frame);
-    } catch (const link::SendError &failure) {
-        return QString::fromUtf8(failure.what());
-    }
-    return std::nullopt;
 }
 
 void ParameterSetPanel::_show_progress(int done, int total)

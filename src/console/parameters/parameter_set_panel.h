@@ -13,7 +13,6 @@ class QPushButton;
 class QTableWidget;
 
 namespace lc::link {
-class ControllerLink;
 class ControllerState;
 } // namespace lc::link
 
@@ -31,9 +30,10 @@ class ParameterSetPanel : public QWidget
     Q_OBJECT
 
 public:
-    // Frames go out through `sender`; the answers, error replies included, come through `link`.
-    ParameterSetPanel(CommandSender &sender, link::ControllerLink &link, Dialogs &dialogs,
-                      QWidget *parent = nullptr);
+    // `transfer` reads and writes through the same controller that `sender` reaches and `state`
+    // holds the values of.
+    ParameterSetPanel(CommandSender &sender, link::ControllerState &state, link::ParameterTransfer &transfer,
+                      Dialogs &dialogs, QWidget *parent = nullptr);
 
     // The port was closed: a transfer in progress stops where it is.
     void connection_closed();
@@ -54,7 +54,6 @@ private:
     void _load();
     void _write();
     bool _check_connected();
-    std::optional<QString> _send(const QString &frame);
     void _show_progress(int done, int total);
     void _read_finished(const link::ReadReport &report);
     void _write_finished(const link::WriteReport &report);
@@ -68,7 +67,7 @@ private:
     CommandSender &_sender;
     link::ControllerState &_state;
     Dialogs &_dialogs;
-    link::ParameterTransfer _transfer;
+    link::ParameterTransfer &_transfer;
     std::optional<link::ParameterFile> _file;
     QString _progress_text;
     QList<QPushButton *> _buttons;
