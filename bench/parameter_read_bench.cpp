@@ -32,7 +32,7 @@ int main(int argc, char *argv[])
         qputenv("LC_BIN_DIR", QCoreApplication::applicationDirPath().toLocal8Bit());
     SimulatedController sim({QStringLiteral("--latency"), QString::number(LATENCY_MS)}, 1);
     ControllerLink link(std::make_unique<SerialComm>());
-    if (!sim.started() || !link.connect(sim.port(), 115200).ok) {
+    if (!sim.started() || !link.open(sim.port(), 115200).ok) {
         std::fprintf(stderr, "no simulator\n");
         return 1;
     }

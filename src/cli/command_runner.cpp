@@ -523,7 +523,7 @@ void CommandRunner::probe_next(QStringList ports, bool any_answered)
         return finish(any_answered ? ExitStatus::Ok : ExitStatus::NoAnswer);
     }
     const QString port = ports.takeFirst();
-    const link::ConnectResult opened = _link.connect(port, _invocation.baud);
+    const link::ConnectResult opened = _link.open(port, _invocation.baud);
     if (!opened.ok) {
         _out.error(texts::CANNOT_OPEN.arg(port, opened.error));
         return probe_next(std::move(ports), any_answered);
@@ -537,14 +537,14 @@ void CommandRunner::probe_next(QStringList ports, bool any_answered)
                 _out.result({QStringLiteral("%1 %2").arg(port).arg(count)},
                             {{"port", port.toStdString()}, {"channels", count}});
             }
-            _link.disconnect();
+            _link.close();
             probe_next(ports, any_answered || answered);
         });
 }
 
 bool CommandRunner::open_port()
 {
-    const link::ConnectResult opened = _link.connect(_invocation.port, _invocation.baud);
+    const link::ConnectResult opened = _link.open(_invocation.port, _invocation.baud);
     if (opened.ok)
         return true;
     _out.error(texts::CANNOT_OPEN.arg(_invocation.port, opened.error));
@@ -638,7 +638,7 @@ void CommandRunner::finish(ExitStatus status)
         return;
     _finished = true;
     _link.wait_written(WRITTEN_WAIT_MS);
-    _link.disconnect();
+    _link.close();
     emit finished(int(status));
 }
 

@@ -42,12 +42,12 @@ QStringList ControllerLink::list_ports() const
     return _comm->list_ports();
 }
 
-ConnectResult ControllerLink::connect(const QString &port, int baud)
+ConnectResult ControllerLink::open(const QString &port, int baud)
 {
     return _comm->connect(port, baud);
 }
 
-void ControllerLink::disconnect()
+void ControllerLink::close()
 {
     _comm->disconnect();
 }

@@ -30,8 +30,8 @@ public:
     ControllerState &state() { return _state; }
 
     QStringList list_ports() const;
-    ConnectResult connect(const QString &port, int baud);
-    void disconnect();
+    ConnectResult open(const QString &port, int baud);
+    void close();
     bool is_connected() const;
     // False when no port is open; throws SendError for a failing write.
     bool send(const QString &frame);

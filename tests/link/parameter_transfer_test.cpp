@@ -47,7 +47,7 @@ struct Station
         return link.try_send(frame);
     }
 
-    bool connect() { return sim.started() && link.connect(sim.port(), 115200).ok; }
+    bool connect() { return sim.started() && link.open(sim.port(), 115200).ok; }
 
     // Frames sent directly, each waited for, to give the controller other values than its own.
     void set_up(const QStringList &frames)

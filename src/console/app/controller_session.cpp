@@ -12,9 +12,9 @@ ControllerSession::ControllerSession(std::unique_ptr<link::SerialLink> comm, QOb
           _link, [this](const QString &frame) { return _send_in_transfer(frame); },
           report_current_handler_failure)
 {
-    QObject::connect(&_link, &link::ControllerLink::received, this,
-                     guarded([this](const QString &data) { _log_read(data); }));
-    QObject::connect(&_link, &link::ControllerLink::port_failed, this, &ControllerSession::port_failed);
+    connect(&_link, &link::ControllerLink::received, this,
+            guarded([this](const QString &data) { _log_read(data); }));
+    connect(&_link, &link::ControllerLink::port_failed, this, &ControllerSession::port_failed);
 }
 
 QStringList ControllerSession::list_ports() const
@@ -22,14 +22,14 @@ QStringList ControllerSession::list_ports() const
     return _link.list_ports();
 }
 
-link::ConnectResult ControllerSession::connect(const QString &port, int baud)
+link::ConnectResult ControllerSession::open(const QString &port, int baud)
 {
-    return _link.connect(port, baud);
+    return _link.open(port, baud);
 }
 
-void ControllerSession::disconnect()
+void ControllerSession::close()
 {
-    _link.disconnect();
+    _link.close();
 }
 
 bool ControllerSession::is_connected() const

@@ -26,8 +26,8 @@ public:
     link::ParameterTransfer &parameter_transfer() { return _transfer; }
 
     QStringList list_ports() const;
-    link::ConnectResult connect(const QString &port, int baud);
-    void disconnect();
+    link::ConnectResult open(const QString &port, int baud);
+    void close();
     bool is_connected() const override;
 
     void send_cmd(const QString &cmd) override;

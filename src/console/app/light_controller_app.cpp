@@ -186,7 +186,7 @@ void LightControllerApp::refresh_ports()
 void LightControllerApp::_toggle_conn()
 {
     if (_session->is_connected()) {
-        _session->disconnect();
+        _session->close();
         monitor->stop_auto();
         _parameters->connection_closed();
         _show_closed();
@@ -199,7 +199,7 @@ void LightControllerApp::_toggle_conn()
         _dialogs.warning(this, texts::WARNING_TITLE, texts::NO_PORT);
         return;
     }
-    const link::ConnectResult result = _session->connect(port, baud);
+    const link::ConnectResult result = _session->open(port, baud);
     if (!result.ok) {
         _dialogs.error(this, texts::ERROR_TITLE, texts::CONNECT_FAILED + QLatin1Char('\n') + result.error);
         _log_pane->_log(texts::LOG_CONNECT_FAILED + result.error + QLatin1Char('\n'));
