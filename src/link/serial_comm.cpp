@@ -9,7 +9,14 @@
 
 namespace lc::link {
 
-SerialComm::SerialComm(QObject *parent) : QObject(parent) {}
+SerialComm::SerialComm(QObject *parent) : QObject(parent)
+{
+    _gather.setSingleShot(true);
+    _gather.setInterval(GATHER_MS);
+    // The handler-failure report is the one set when the timer fires, not when it was made.
+    QObject::connect(&_gather, &QTimer::timeout, this,
+                     [this] { catching([this] { _on_ready_read(); }, _handler_failure)(); });
+}
 
 SerialComm::~SerialComm()
 {
@@ -47,7 +54,12 @@ ConnectResult SerialComm::connect(const QString &port, int baud)
     ser = opened;
     _failure.reset();
     QObject::connect(ser, &QSerialPort::readyRead, this,
-                     catching([this] { _on_ready_read(); }, _handler_failure));
+                     catching(
+                         [this] {
+                             if (!_gather.isActive())
+                                 _gather.start();
+                         },
+                         _handler_failure));
     QObject::connect(
         ser, &QSerialPort::errorOccurred, this,
         catching([this](QSerialPort::SerialPortError error) { _on_error(error); }, _handler_failure));
@@ -60,6 +72,7 @@ void SerialComm::disconnect()
         return;
     QSerialPort *closing = ser;
     ser = nullptr;
+    _gather.stop();
     _failure.reset();
     QObject::disconnect(closing, nullptr, this, nullptr);
     closing->close();

@@ -5,18 +5,23 @@
 #include <QObject>
 #include <QPointer>
 #include <QSerialPort>
+#include <QTimer>
 
 #include <optional>
 
 namespace lc::link {
 
-// Serial link over QSerialPort on the GUI thread: every readyRead reads all that is waiting and
-// hands it to the callback as one piece, so one read gives one RX line as before.
+// Serial link over QSerialPort on the GUI thread. What arrives is gathered for up to GATHER_MS
+// after its first byte, then read in one go and handed to the callback as one piece (one RX line):
+// a stream of bytes wakes the window a hundred times a second at most instead of once for every
+// few bytes, and an answer is still read within a few milliseconds of its last byte.
 class SerialComm final : public QObject, public SerialLink
 {
     Q_OBJECT
 
 public:
+    static constexpr int GATHER_MS = 10;
+
     explicit SerialComm(QObject *parent = nullptr);
     ~SerialComm() override;
 
@@ -36,6 +41,7 @@ private:
     void _on_error(QSerialPort::SerialPortError error);
 
     QSerialPort *ser = nullptr; // absent while Closed
+    QTimer _gather;             // runs from the first byte not yet read until the read
     // Set when the port failed while open ("open without reader"): the window still shows the
     // connection, nothing more is read, and a send fails with the reason the port gave at that
     // moment: its error text and code.
