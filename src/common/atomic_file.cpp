@@ -1,25 +1,20 @@
-#include "notices/atomic_file.h"
+#include "common/atomic_file.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace lc::notices {
+namespace lc::common {
 
-QString save_atomically(const QString &path, const QByteArray &content)
+std::optional<QString> save_atomically(const QString &path, const QByteArray &content, MissingFolders folders)
 {
     const QString dir = QFileInfo(path).path();
-    if (!QDir().mkpath(dir)) {
+    if (folders == MissingFolders::Create && !QDir().mkpath(dir))
         return QStringLiteral("cannot create directory %1").arg(dir);
-    }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         return file.errorString();
-    }
-    if (file.write(content) != content.size() || !file.commit()) {
-        return file.errorString();
-    }
-    return {};
+    return std::nullopt;
 }
 
-} // namespace lc::notices
+} // namespace lc::common

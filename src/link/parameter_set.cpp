@@ -1,10 +1,10 @@
 #include "link/parameter_set.h"
 
+#include "common/atomic_file.h"
 #include "link/controller_state.h"
 #include "link/link_texts.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <nlohmann/json.hpp>
@@ -407,11 +407,7 @@ QByteArray to_json(const ParameterSet &set, qint64 channel_count, const QString 
 std::optional<QString> save_parameter_set(const QString &path, const ParameterSet &set, qint64 channel_count,
                                           const QString &note, const QDateTime &saved_at)
 {
-    const QByteArray bytes = to_json(set, channel_count, note, saved_at);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString();
-    return std::nullopt;
+    return common::save_atomically(path, to_json(set, channel_count, note, saved_at));
 }
 
 ParseResult parse_parameter_set(const QByteArray &bytes)

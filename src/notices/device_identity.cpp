@@ -1,6 +1,6 @@
 #include "notices/device_identity.h"
 
-#include "notices/atomic_file.h"
+#include "common/atomic_file.h"
 #include "notices/bridge_log.h"
 
 #include <QCryptographicHash>
@@ -239,8 +239,8 @@ QString get_device_id(const QString &app_id)
         return *cached;
     }
     const QString id = _device_id_from_raw(_machine_raw());
-    if (const QString failure = save_atomically(path, id.toUtf8()); !failure.isEmpty()) {
-        qCDebug(lcBridge, "device_id cache write failed: %s", qUtf8Printable(failure));
+    if (const auto failure = common::save_atomically(path, id.toUtf8(), common::MissingFolders::Create)) {
+        qCDebug(lcBridge, "device_id cache write failed: %s", qUtf8Printable(*failure));
     }
     return id;
 }

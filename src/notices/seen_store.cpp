@@ -1,6 +1,6 @@
 #include "notices/seen_store.h"
 
-#include "notices/atomic_file.h"
+#include "common/atomic_file.h"
 #include "notices/bridge_error.h"
 #include "notices/bridge_log.h"
 #include "notices/wire_format.h"
@@ -66,8 +66,8 @@ void SeenStore::_save() const
         text += QByteArray::number(*it);
     }
     text += ']';
-    if (const QString failure = save_atomically(path, text); !failure.isEmpty()) {
-        qCDebug(lcBridge, "seen store save failed: %s", qUtf8Printable(failure));
+    if (const auto failure = common::save_atomically(path, text, common::MissingFolders::Create)) {
+        qCDebug(lcBridge, "seen store save failed: %s", qUtf8Printable(*failure));
     }
 }
 

@@ -1,9 +1,9 @@
 #include "console/trend/current_history.h"
 
+#include "common/atomic_file.h"
 #include "console/panels/panel_texts.h"
 
 #include <QDateTime>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -193,11 +193,7 @@ QByteArray CurrentHistory::csv() const
 
 std::optional<QString> CurrentHistory::save_csv(const QString &path) const
 {
-    const QByteArray bytes = csv();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString();
-    return std::nullopt;
+    return common::save_atomically(path, csv());
 }
 
 } // namespace lc::console
