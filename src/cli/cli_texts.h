@@ -102,6 +102,9 @@ inline const QString HELP_PROBE = QStringLiteral(
     "读取通道数，检查控制器是否应答：应答时显示通道数，退出状态 0，否则为 3。\n"
     "--all  依次检查 ports 列出的每个串口，显示有控制器应答的串口；都没有应答时退出状态为 3。\n");
 
+// --version; %1: the version.
+inline const QString VERSION = QStringLiteral("light_controller_cli %1\n");
+
 // Usage errors.
 inline const QString SEE_HELP = QStringLiteral("（见 light_controller_cli --help）");
 inline const QString NO_COMMAND = QStringLiteral("缺少命令");

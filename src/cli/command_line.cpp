@@ -2,6 +2,7 @@
 
 #include "cli/cli_texts.h"
 #include "cli/command_runner.h"
+#include "common/version.h"
 #include "link/protocol.h"
 
 #include <QRegularExpression>
@@ -17,6 +18,11 @@ namespace {
 bool is_help(const QString &argument)
 {
     return argument == u"--help" || argument == u"-h";
+}
+
+bool is_version(const QString &argument)
+{
+    return argument == u"--version";
 }
 
 // "A" to "D", or "all" for every channel.
@@ -273,11 +279,17 @@ CommandLine usage_error(const QString &error)
     return {std::nullopt, {}, error};
 }
 
+// A help or version request ends the global options, as the command does.
+bool is_global_option(const QString &argument)
+{
+    return argument.startsWith(u'-') && !is_help(argument) && !is_version(argument);
+}
+
 // The global options before the command; gives the usage error, or nothing, and leaves `at` on the
-// command (or on a help request).
+// command (or on a help or version request).
 QString read_global_options(const QStringList &arguments, qsizetype &at, Invocation &invocation)
 {
-    for (; at < arguments.size() && arguments.at(at).startsWith(u'-') && !is_help(arguments.at(at)); ++at) {
+    for (; at < arguments.size() && is_global_option(arguments.at(at)); ++at) {
         const QString &argument = arguments.at(at);
         if (argument == u"--json") {
             invocation.json = true;
@@ -391,6 +403,8 @@ CommandLine parse_command_line(const QStringList &arguments)
         return usage_error(texts::NO_COMMAND);
     if (is_help(arguments.at(at)))
         return {std::nullopt, program_help(), {}};
+    if (is_version(arguments.at(at)))
+        return {std::nullopt, texts::VERSION.arg(QLatin1StringView(common::VERSION)), {}};
     const Verb *verb = verb_named(arguments.at(at));
     if (!verb)
         return usage_error(texts::UNKNOWN_COMMAND.arg(arguments.at(at)));

@@ -67,7 +67,7 @@ struct Verb
 
 const QList<Verb> &verbs();
 
-// Either an invocation, or a help text to print (status 0), or a usage error (status 2).
+// Either an invocation, or a text to print (help or version, status 0), or a usage error (status 2).
 struct CommandLine
 {
     std::optional<Invocation> invocation;

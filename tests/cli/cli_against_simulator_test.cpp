@@ -1,3 +1,4 @@
+#include "common/version.h"
 #include "link/parameter_set.h"
 #include "pty_pair.h"
 #include "simulated_controller.h"
@@ -131,6 +132,7 @@ class CliAgainstSimulatorTest : public QObject
 
 private slots:
     void help_printsUsageAndSucceeds();
+    void version_printsNameAndVersionWithoutOpeningThePort();
     void usageError_exits2AndSendsNothing();
     void ports_listsExtraPortsFromEnvironment();
     void get_printsReportedValues_data();
@@ -165,6 +167,14 @@ void CliAgainstSimulatorTest::help_printsUsageAndSucceeds()
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.startsWith(u"用法：light_controller_cli"));
     QVERIFY(run.out.contains(u"退出状态"));
+}
+
+void CliAgainstSimulatorTest::version_printsNameAndVersionWithoutOpeningThePort()
+{
+    const Run run = run_cli({u"--port"_s, u"/nonexistent/ttyLC"_s, u"--version"_s});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, u"light_controller_cli %1\n"_s.arg(QLatin1StringView(lc::common::VERSION)));
+    QCOMPARE(run.err, QString());
 }
 
 void CliAgainstSimulatorTest::usageError_exits2AndSendsNothing()

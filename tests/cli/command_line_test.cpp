@@ -1,4 +1,5 @@
 #include "cli/command_line.h"
+#include "common/version.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -50,6 +51,8 @@ private slots:
     void helpAnywhere_givesThatCommandsHelp_data();
     void helpAnywhere_givesThatCommandsHelp();
     void programHelp_listsEveryCommandAndParameter();
+    void version_amongGlobalOptions_data();
+    void version_amongGlobalOptions();
     void duration_acceptsMillisecondsAndSeconds_data();
     void duration_acceptsMillisecondsAndSeconds();
 };
@@ -103,6 +106,7 @@ void CommandLineTest::usageError_namesTheFault_data()
     QTest::newRow("unknown command") << "--port P blink" << "blink";
     QTest::newRow("unknown global option") << "--verbose ports" << "--verbose";
     QTest::newRow("global option after the command") << "get brightness A --port P" << "--port";
+    QTest::newRow("version after the command") << "--port P get brightness A --version" << "--version";
     QTest::newRow("port without value") << "--port" << "--port";
     QTest::newRow("no port") << "get brightness" << "--port";
     QTest::newRow("bad baud") << "--baud fast --port P probe" << "fast";
@@ -215,6 +219,24 @@ void CommandLineTest::programHelp_listsEveryCommandAndParameter()
         QVERIFY2(help.contains(word), qPrintable(parameter.name));
         QVERIFY2(get_help.section(u"参数："_s, 1).contains(word), qPrintable(parameter.name));
     }
+}
+
+void CommandLineTest::version_amongGlobalOptions_data()
+{
+    QTest::addColumn<QString>("arguments");
+
+    QTest::newRow("alone") << "--version";
+    QTest::newRow("after global options") << "--json --port=P --timeout 2s --version";
+    QTest::newRow("before a command") << "--version get brightness A";
+}
+
+void CommandLineTest::version_amongGlobalOptions()
+{
+    QFETCH(QString, arguments);
+
+    const CommandLine line = parse_command_line(arguments.split(u' '));
+    QVERIFY2(!line.invocation && line.error.isEmpty(), qPrintable(line.error));
+    QCOMPARE(line.help, u"light_controller_cli %1\n"_s.arg(QLatin1StringView(lc::common::VERSION)));
 }
 
 void CommandLineTest::duration_acceptsMillisecondsAndSeconds_data()

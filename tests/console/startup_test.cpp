@@ -1,3 +1,5 @@
+#include "common/version.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +26,7 @@ const QString NO_MODULE_TEXT = QStringLiteral("cannot open shared object file");
 #endif
 
 const QString LAUNCHER = QStringLiteral("light_controller_test_launcher") + PROGRAM_SUFFIX;
+const QString GUI = QStringLiteral("light_controller_gui") + PROGRAM_SUFFIX;
 const QString MODULE = QStringLiteral("light_controller_serial") + MODULE_SUFFIX;
 
 // The variables that name the temporary folder on this system.
@@ -56,14 +59,16 @@ private slots:
     void closeWhileNoticeFetchHangs_endsAtOnceWithStatusZero();
     void qtDialogs_speakChinese_data();
     void qtDialogs_speakChinese();
+    void version_printedWithoutDisplay();
 
 private:
     struct Run
     {
         int status = -1;
+        QString out;
         QString err;
     };
-    static Run run(const QString &program, const QStringList &env);
+    static Run run(const QString &program, const QStringList &env, const QStringList &arguments = {});
     static QString bin(const QString &name)
     {
         return QDir(qEnvironmentVariable("LC_BIN_DIR")).filePath(name);
@@ -71,7 +76,8 @@ private:
     static QString launcher() { return bin(LAUNCHER); }
 };
 
-StartupTest::Run StartupTest::run(const QString &program, const QStringList &env)
+StartupTest::Run StartupTest::run(const QString &program, const QStringList &env,
+                                  const QStringList &arguments)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -84,13 +90,15 @@ StartupTest::Run StartupTest::run(const QString &program, const QStringList &env
             environment.insert(pair.left(eq), pair.mid(eq + 1));
     }
     process.setProcessEnvironment(environment);
-    process.start(program, {});
+    process.start(program, arguments);
     if (!process.waitForFinished(20000))
         process.kill();
     const int status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    // Standard error is a text stream: on Windows its lines end in CR LF.
-    return {status, QString::fromUtf8(process.readAllStandardError())
-                        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))};
+    // Standard output and error are text streams: on Windows their lines end in CR LF.
+    const auto text = [](const QByteArray &bytes) {
+        return QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    };
+    return {status, text(process.readAllStandardOutput()), text(process.readAllStandardError())};
 }
 
 void StartupTest::serialModule_data()
@@ -293,6 +301,19 @@ void StartupTest::qtDialogs_speakChinese()
         QVERIFY2((texts.at(i) != english.at(i)) == chinese, qPrintable(texts.at(i)));
     QCOMPARE(texts.contains(QStringLiteral("取消")), chinese);
     QCOMPARE(texts.contains(QStringLiteral("Cancel")), !chinese);
+}
+
+void StartupTest::version_printedWithoutDisplay()
+{
+    // With no display to open, the shipped program answers before it builds anything of Qt's.
+    const Run result = run(
+        bin(GUI),
+        {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY")},
+        {QStringLiteral("--version")});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.out,
+             QStringLiteral("light_controller_gui %1\n").arg(QLatin1StringView(lc::common::VERSION)));
+    QCOMPARE(result.err, QString());
 }
 
 QTEST_GUILESS_MAIN(StartupTest)

@@ -1,5 +1,6 @@
 #include "console/app/console_main.h"
 
+#include "common/version.h"
 #include "console/app/console_application.h"
 #include "console/app/crash_report.h"
 #include "console/app/exit_request.h"
@@ -12,6 +13,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace lc::console {
 
@@ -47,10 +53,36 @@ void connect_on_start(LightControllerApp *window)
     std::_Exit(status);
 }
 
+bool asks_version(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0)
+            return true;
+    }
+    return false;
+}
+
+void print_version()
+{
+#ifdef Q_OS_WIN
+    // A window program has no console of its own: without redirection its output goes nowhere unless
+    // it joins the console it was started from.
+    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN &&
+        AttachConsole(ATTACH_PARENT_PROCESS))
+        std::freopen("CONOUT$", "w", stdout);
+#endif
+    std::printf("light_controller_gui %s\n", common::VERSION);
+}
+
 } // namespace
 
 void run_console(int argc, char **argv, const StartHooks &hooks)
 {
+    // Answered before Qt's application is built, so it needs no display.
+    if (asks_version(argc, argv)) {
+        print_version();
+        end_process(0);
+    }
     default_handler = qInstallMessageHandler(report_fatal_at_start);
     ConsoleApplication app(argc, argv);
     qInstallMessageHandler(default_handler);
