@@ -53,13 +53,15 @@ ConnectResult SerialComm::connect(const QString &port, int baud)
     }
     ser = opened;
     _failure.reset();
+    // QSerialPort reads into its buffer whenever its notifier fires; resting the notifier while
+    // gathering leaves the bytes in the system's buffer until the one read.
+    _read_notifier = nullptr;
+    for (QSocketNotifier *notifier : ser->findChildren<QSocketNotifier *>()) {
+        if (notifier->type() == QSocketNotifier::Read)
+            _read_notifier = notifier;
+    }
     QObject::connect(ser, &QSerialPort::readyRead, this,
-                     catching(
-                         [this] {
-                             if (!_gather.isActive())
-                                 _gather.start();
-                         },
-                         _handler_failure));
+                     catching([this] { _start_gathering(); }, _handler_failure));
     QObject::connect(
         ser, &QSerialPort::errorOccurred, this,
         catching([this](QSerialPort::SerialPortError error) { _on_error(error); }, _handler_failure));
@@ -113,8 +115,19 @@ void SerialComm::set_failure_callback(FailureCallback callback)
     _failure_callback = std::move(callback);
 }
 
+void SerialComm::_start_gathering()
+{
+    if (_gather.isActive())
+        return;
+    if (_read_notifier)
+        _read_notifier->setEnabled(false);
+    _gather.start();
+}
+
 void SerialComm::_on_ready_read()
 {
+    if (_read_notifier)
+        _read_notifier->setEnabled(true); // what came meanwhile starts the next gathering
     if (!ser || _failure)
         return;
     const QByteArray bytes = ser->readAll();

@@ -5,16 +5,18 @@
 #include <QObject>
 #include <QPointer>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <optional>
 
 namespace lc::link {
 
-// Serial link over QSerialPort on the GUI thread. What arrives is gathered for up to GATHER_MS
-// after its first byte, then read in one go and handed to the callback as one piece (one RX line):
-// a stream of bytes wakes the window a hundred times a second at most instead of once for every
-// few bytes, and an answer is still read within a few milliseconds of its last byte.
+// Serial link over QSerialPort on the GUI thread. What arrives is gathered for GATHER_MS after its
+// first byte, then read in one go and handed to the callback as one piece (one RX line). While it
+// gathers, the port's read notifier rests where the platform has one: a stream of bytes wakes the
+// window twice per gathering instead of once for every few bytes, and an answer is read within
+// twice GATHER_MS of its last byte.
 class SerialComm final : public QObject, public SerialLink
 {
     Q_OBJECT
@@ -37,11 +39,13 @@ public:
     void wait_written(int timeout_ms) override;
 
 private:
+    void _start_gathering();
     void _on_ready_read();
     void _on_error(QSerialPort::SerialPortError error);
 
-    QSerialPort *ser = nullptr; // absent while Closed
-    QTimer _gather;             // runs from the first byte not yet read until the read
+    QSerialPort *ser = nullptr;               // absent while Closed
+    QTimer _gather;                           // runs from the first byte not yet read until the read
+    QPointer<QSocketNotifier> _read_notifier; // the port's, where it has one
     // Set when the port failed while open ("open without reader"): the window still shows the
     // connection, nothing more is read, and a send fails with the reason the port gave at that
     // moment: its error text and code.
