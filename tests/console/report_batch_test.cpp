@@ -3,6 +3,7 @@
 #include "console/panels/report_batch.h"
 #include "link/controller_state.h"
 
+#include <QMap>
 #include <QTest>
 
 using lc::console::DisplayPacer;
@@ -38,7 +39,7 @@ class ReportBatchTest : public QObject
 private slots:
     void pacer_data();
     void pacer();
-    void pacer_valuesDueTogetherShowTogether();
+    void pacer_pacedValuesShowAtFrameEnds();
     void pacer_askedValueShowsAtOnceAndReplacesTheHeldOne();
     void streamOfReports_showsFiveTimesASecondAndEndsOnTheLast();
     void batch_keepsItsFunctions_andShowsWhatTheOperatorAsksAtOnce();
@@ -78,7 +79,7 @@ void ReportBatchTest::pacer()
     QFETCH(QList<Event>, events);
     QFETCH(QStringList, shown);
 
-    DisplayPacer pacer;
+    DisplayPacer pacer(FrameClock::FRAME_MS);
     QStringList seen;
     for (const Event &event : events) {
         if (event.report.isEmpty()) {
@@ -95,29 +96,36 @@ void ReportBatchTest::pacer()
     QVERIFY(!pacer.next_due_ms()); // nothing is left held
 }
 
-void ReportBatchTest::pacer_valuesDueTogetherShowTogether()
+void ReportBatchTest::pacer_pacedValuesShowAtFrameEnds()
 {
-    DisplayPacer pacer;
-    // Two streams shown first 15 ms apart: their next values are due 15 ms apart too, and wait
-    // for each other; from then on they share their ticks.
-    QVERIFY(pacer.arrive({u'L', 0, 1}, 0));
-    QVERIFY(pacer.arrive({u'L', 1, 1}, 15));
-    for (qint64 ms = 20; ms < 400; ms += 10) {
+    // Two controls whose streams began 15 ms apart, the clock ticking at every frame end and
+    // whenever the pacer asks: a paced value shows only at a frame end, so the window paints the
+    // controls with the log, and never twice within SHOW_EVERY_MS (give or take a late tick).
+    constexpr qint64 frame = 100;
+    DisplayPacer pacer(frame);
+    QVERIFY(pacer.arrive({u'L', 0, 0}, 0));
+    QVERIFY(pacer.arrive({u'L', 1, 0}, 15));
+    QMap<int, QList<qint64>> shown_at{{0, {0}}, {1, {15}}};
+    for (qint64 ms = 20; ms <= 2000; ms += 10) {
         QVERIFY(!pacer.arrive({u'L', 0, ms}, ms));
         QVERIFY(!pacer.arrive({u'L', 1, ms}, ms));
-        if (ms == 200) {
-            QCOMPARE(pacer.next_due_ms().value_or(-1), 215);
-            QVERIFY(pacer.take_due(200).isEmpty());
+        if (ms % frame == 0 || ms >= pacer.next_due_ms().value_or(ms + 1)) {
+            for (const DisplayPacer::Report &report : pacer.take_due(ms)) {
+                QCOMPARE(ms % frame, 0);
+                shown_at[report.channel] << ms;
+            }
         }
-        if (ms == 210)
-            QCOMPARE(pacer.take_due(215).size(), 2);
     }
-    QCOMPARE(pacer.take_due(415), (QList<DisplayPacer::Report>{{u'L', 0, 390}, {u'L', 1, 390}}));
+    for (const QList<qint64> &times : std::as_const(shown_at)) {
+        QVERIFY(times.size() >= 9);
+        for (qsizetype i = 1; i < times.size(); ++i)
+            QVERIFY(times[i] - times[i - 1] >= DisplayPacer::SHOW_EVERY_MS - DisplayPacer::LATE_MS);
+    }
 }
 
 void ReportBatchTest::pacer_askedValueShowsAtOnceAndReplacesTheHeldOne()
 {
-    DisplayPacer pacer;
+    DisplayPacer pacer(FrameClock::FRAME_MS);
     QVERIFY(pacer.arrive({u'G', 2, 1}, 0));
     QVERIFY(pacer.arrive({u'G', 1, 1}, 0));
     QVERIFY(!pacer.arrive({u'G', 2, 2}, 20));

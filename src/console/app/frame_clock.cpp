@@ -8,6 +8,8 @@ FrameClock::FrameClock(QObject *parent, Now now) : QObject(parent), _now(std::mo
 {
     _since.start();
     _timer.setSingleShot(true);
+    // Never early: a tick at a frame's end is after it, whatever the timer's slack.
+    _timer.setTimerType(Qt::PreciseTimer);
     connect(&_timer, &QTimer::timeout, this, &FrameClock::tick);
 }
 
@@ -18,8 +20,7 @@ qint64 FrameClock::now_ms() const
 
 void FrameClock::run()
 {
-    if (!_timer.isActive())
-        run_until(now_ms() + FRAME_MS);
+    run_until(frame_end(now_ms()));
 }
 
 void FrameClock::run_until(qint64 due_ms)

@@ -49,7 +49,7 @@ TrafficLog::TrafficLog(FrameClock &clock, QWidget *parent) : QAbstractScrollArea
         // Other parts tick the clock too; the log keeps to its frame.
         if (!_unshown)
             return;
-        if (const qint64 due = _flushed_ms + FrameClock::FRAME_MS; _clock.now_ms() < due)
+        if (const qint64 due = FrameClock::frame_end(_flushed_ms); _clock.now_ms() < due)
             return _clock.run_until(due);
         flush_pending();
     }));

@@ -1,9 +1,9 @@
 #include "console/panels/advanced_panel.h"
 
-#include "console/look/cached_backdrop.h"
-#include "console/panels/command_sender.h"
 #include "console/app/guarded_slot.h"
+#include "console/look/cached_backdrop.h"
 #include "console/look/look.h"
+#include "console/panels/command_sender.h"
 #include "console/panels/number_field.h"
 #include "console/panels/panel_texts.h"
 #include "console/panels/read_only_combo.h"
@@ -141,7 +141,8 @@ private:
     int _column = 0;
 };
 
-AdvancedPanel::AdvancedPanel(CommandSender &sender, ControllerState &state, FrameClock &clock, QWidget *parent)
+AdvancedPanel::AdvancedPanel(CommandSender &sender, ControllerState &state, FrameClock &clock,
+                             QWidget *parent)
     : QTabWidget(parent), _sender(sender)
 {
     _build_trigger_tab();
@@ -152,7 +153,8 @@ AdvancedPanel::AdvancedPanel(CommandSender &sender, ControllerState &state, Fram
     _build_system_tab();
     setCurrentIndex(0);
     new ReportBatch(
-        state, clock, codes_where([this](const FunctionRow &row) { return _backfill_targets.contains(row.func()); }),
+        state, clock,
+        codes_where([this](const FunctionRow &row) { return _backfill_targets.contains(row.func()); }),
         QString(QChar(funcs::FAN)),
         [this](QChar func, int channel, qint64 value) {
             if (channel == ReportBatch::GLOBAL)

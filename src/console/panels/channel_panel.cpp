@@ -1,9 +1,9 @@
 #include "console/panels/channel_panel.h"
 
-#include "console/look/cached_backdrop.h"
-#include "console/panels/command_sender.h"
 #include "console/app/guarded_slot.h"
+#include "console/look/cached_backdrop.h"
 #include "console/look/look.h"
+#include "console/panels/command_sender.h"
 #include "console/panels/panel_texts.h"
 #include "console/panels/read_only_combo.h"
 #include "console/panels/report_batch.h"

@@ -1,11 +1,11 @@
 #include "console/panels/command_bar.h"
 
-#include "console/panels/command_sender.h"
 #include "console/app/guarded_slot.h"
+#include "console/app/texts.h"
 #include "console/look/look.h"
+#include "console/panels/command_sender.h"
 #include "console/panels/read_only_combo.h"
 #include "console/panels/report_batch.h"
-#include "console/app/texts.h"
 #include "link/controller_state.h"
 #include "link/protocol.h"
 
@@ -32,8 +32,8 @@ CommandBar::CommandBar(CommandSender &sender, ControllerState &state, FrameClock
     column->addWidget(_build_quick_row());
     column->addWidget(_build_manual_row());
     new ReportBatch(
-        state, clock, {}, QString(QChar(funcs::MODE)), [this](QChar, int, qint64 mode) { show_global_mode(mode); },
-        this);
+        state, clock, {}, QString(QChar(funcs::MODE)),
+        [this](QChar, int, qint64 mode) { show_global_mode(mode); }, this);
 }
 
 QWidget *CommandBar::_build_quick_row()

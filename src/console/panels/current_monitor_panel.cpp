@@ -1,12 +1,12 @@
 #include "console/panels/current_monitor_panel.h"
 
-#include "console/look/cached_backdrop.h"
-#include "console/panels/command_sender.h"
-#include "console/trend/current_trend_chart.h"
 #include "console/app/guarded_slot.h"
+#include "console/look/cached_backdrop.h"
 #include "console/look/look.h"
+#include "console/panels/command_sender.h"
 #include "console/panels/panel_texts.h"
 #include "console/panels/report_batch.h"
+#include "console/trend/current_trend_chart.h"
 #include "link/controller_state.h"
 
 #include <QCheckBox>

@@ -9,9 +9,12 @@ quint32 DisplayPacer::key(QChar func, int channel)
     return quint32(func.unicode()) << 8 | quint32(channel + 1);
 }
 
-qint64 DisplayPacer::due_of(const Control &control)
+qint64 DisplayPacer::due_of(const Control &control) const
 {
-    return std::min(control.shown_ms + SHOW_EVERY_MS, control.arrived_ms + SETTLED_MS);
+    // The end of the frame in which SHOW_EVERY_MS have passed, give or take a late tick.
+    const qint64 paced = control.shown_ms + SHOW_EVERY_MS - LATE_MS;
+    const qint64 frame_end = (paced + _frame_ms - 1) / _frame_ms * _frame_ms;
+    return std::min(frame_end, control.arrived_ms + SETTLED_MS);
 }
 
 qint64 DisplayPacer::due_ms(QChar func, int channel) const
@@ -51,9 +54,6 @@ bool DisplayPacer::arrive(const Report &report, qint64 now_ms)
 QList<DisplayPacer::Report> DisplayPacer::take_due(qint64 now_ms)
 {
     QList<Report> due;
-    // Values nearly due wait for the rest of their group.
-    if (const std::optional<qint64> next = next_due_ms(); !next || now_ms < *next)
-        return due;
     _held.removeIf([&](const Report &held) {
         Control &control = _controls[key(held.func, held.channel)];
         if (now_ms < due_of(control))
@@ -68,21 +68,12 @@ QList<DisplayPacer::Report> DisplayPacer::take_due(qint64 now_ms)
 
 std::optional<qint64> DisplayPacer::next_due_ms() const
 {
-    if (_held.isEmpty())
-        return std::nullopt;
-    QList<qint64> dues;
-    dues.reserve(_held.size());
-    for (const Report &held : _held)
-        dues.append(due_of(_controls[key(held.func, held.channel)]));
-    // The latest of the values due within GATHER_MS of the first: they show in one paint, and
-    // once shown together they stay together.
-    const qint64 first = *std::min_element(dues.cbegin(), dues.cend());
-    qint64 gathered = first;
-    for (const qint64 due : dues) {
-        if (due <= first + GATHER_MS)
-            gathered = std::max(gathered, due);
+    std::optional<qint64> next;
+    for (const Report &held : _held) {
+        const qint64 due = due_of(_controls[key(held.func, held.channel)]);
+        next = next ? std::min(*next, due) : due;
     }
-    return gathered;
+    return next;
 }
 
 } // namespace lc::console

@@ -12,14 +12,15 @@ namespace lc::console {
 // a value that keeps changing is shown at most five times a second, a value after a quiet spell
 // at once, the last value of a stream soon after the stream stops, and the answer to what the
 // operator asked for at once. Controls are told apart by function and channel. Times are
-// milliseconds on one clock that never goes back; the caller holds the timer.
+// milliseconds on one clock that never goes back; the caller holds the timer. Paced values fall
+// due at the ends of display frames, so controls paced together repaint together.
 class DisplayPacer
 {
 public:
     static constexpr qint64 SHOW_EVERY_MS = 200; // a changing value, at most five times a second
     static constexpr qint64 SETTLED_MS = 50;     // nothing newer this long: the stream has stopped
-    static constexpr qint64 GATHER_MS = 20;      // values due this close together show together
     static constexpr qint64 ASKED_MS = 1000;     // how long an operator's read waits for its answer
+    static constexpr qint64 LATE_MS = 5;         // how late a frame's tick may come
 
     struct Report
     {
@@ -29,17 +30,17 @@ public:
         friend bool operator==(const Report &, const Report &) = default;
     };
 
+    explicit DisplayPacer(qint64 frame_ms) : _frame_ms(frame_ms) {}
+
     // The operator asked for this control's value: its next report shows at once.
     void ask(QChar func, int channel, qint64 now_ms);
     // A report arrives: true when it is to be shown now, otherwise it is held.
     bool arrive(const Report &report, qint64 now_ms);
-    // The held reports to show now, the latest of each control, in the order they were first held;
-    // nothing before next_due_ms.
+    // The held reports due by now, the latest of each control, in the order they were first held.
     QList<Report> take_due(qint64 now_ms);
     // When a held control is due to show its value.
     qint64 due_ms(QChar func, int channel) const;
-    // When take_due has something next, gathering what is due close together; nothing while
-    // nothing is held.
+    // When take_due has something next; nothing while nothing is held.
     std::optional<qint64> next_due_ms() const;
 
 private:
@@ -53,8 +54,9 @@ private:
     };
 
     static quint32 key(QChar func, int channel);
-    static qint64 due_of(const Control &control);
+    qint64 due_of(const Control &control) const;
 
+    const qint64 _frame_ms;
     QHash<quint32, Control> _controls;
     QList<Report> _held; // func and channel in first-held order; the value is in its Control
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/app/frame_clock.h"
 #include "console/panels/display_pacer.h"
 
 #include <QObject>
@@ -12,8 +13,6 @@ class ControllerState;
 }
 
 namespace lc::console {
-
-class FrameClock;
 
 // Shows what the controller state reports at a readable rate (see DisplayPacer): a value that
 // keeps changing five times a second, anything else at once. A controller can report hundreds of
@@ -42,7 +41,7 @@ private:
     const QString _channel_funcs;
     const QString _global_funcs;
     const Show _show;
-    DisplayPacer _pacer;
+    DisplayPacer _pacer{FrameClock::FRAME_MS};
 };
 
 } // namespace lc::console

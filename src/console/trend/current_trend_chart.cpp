@@ -297,7 +297,7 @@ void CurrentTrendChart::history_changed()
 {
     if (_redraw_due_ms)
         return;
-    _redraw_due_ms = _clock.now_ms() + _step_ms;
+    _redraw_due_ms = FrameClock::frame_end(_clock.now_ms() + _step_ms - 1);
     _clock.run_until(*_redraw_due_ms);
 }
 
