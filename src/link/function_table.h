@@ -13,6 +13,31 @@
 // file, the command line's names and the simulator all read this table.
 namespace lc::link {
 
+// Every function by name: the one place that spells a function letter. Code that treats a function
+// apart names it here; code that treats functions alike iterates the table.
+namespace funcs {
+inline constexpr char16_t BRIGHTNESS = u'L';
+inline constexpr char16_t SWITCH = u'W'; // 0000 is on; any other text is off
+inline constexpr char16_t MODE = u'T';
+inline constexpr char16_t DEBOUNCE = u'G';
+inline constexpr char16_t TRIGGER_DELAY = u'H';
+inline constexpr char16_t TRIGGER_INVERT = u'I';
+inline constexpr char16_t LEVEL = u'J';
+inline constexpr char16_t OUTPUT_INVERT = u'K';
+inline constexpr char16_t IO_SOURCE = u'M';
+inline constexpr char16_t OUTPUT = u'N';
+inline constexpr char16_t ON_TIME = u'O';
+inline constexpr char16_t OFF_TIME = u'P';
+inline constexpr char16_t BURST_COUNT = u'R';
+inline constexpr char16_t BURST_SOURCE = u'V';
+inline constexpr char16_t TRIGGER = u'X'; // the software trigger
+inline constexpr char16_t EDGE = u'Y';
+inline constexpr char16_t FAN = u'F';
+inline constexpr char16_t CURRENT = u'Q';
+inline constexpr char16_t CHANNEL_COUNT = u'Z';
+inline constexpr char16_t STORE = u'U'; // 0000 saves, 0001 restores factory values
+} // namespace funcs
+
 // The frame forms a function answers: "SLA#" reads a channel, "SLA0100#" writes one, "SZ#" reads
 // the whole controller, "ST0001#" writes it.
 enum FunctionAccess : unsigned { ChannelRead = 1, ChannelWrite = 2, GlobalRead = 4, GlobalWrite = 8 };
@@ -34,6 +59,10 @@ enum class ValueKind {
     Named,  // a name whose index is the value
     Flag,   // true (1) or false (0)
 };
+
+// The families of per-channel functions that the window gives a notebook tab each; the functions
+// of a family are read together.
+enum class Group { None, Trigger, Io, Timer, Burst };
 
 // How a parameter file writes the function when it writes all channels: in table order, or
 // switched off before all other values and on after them (so no light runs half-written).
@@ -58,6 +87,9 @@ struct FunctionRow
     bool in_file;                                    // parameter files carry it
     WriteOrder write;
     const QString *operator_name; // what the window calls the parameter; null for none
+    Group group;
+    // What the window's selectors call the values, by number; null where they show the value names.
+    const QStringList *shown_names;
 
     QChar func() const { return QChar(code); }
     bool per_channel() const { return scope != Scope::Global; }
@@ -66,6 +98,7 @@ struct FunctionRow
     bool writable() const { return (access & (ChannelWrite | GlobalWrite)) != 0; }
     QString name() const { return key ? QString::fromLatin1(key) : QString(); }
     QStringList value_names() const;
+    QStringList shown_value_names() const { return shown_names ? *shown_names : value_names(); }
 };
 
 std::span<const FunctionRow> function_table();
@@ -73,6 +106,9 @@ std::span<const FunctionRow> function_table();
 const FunctionRow *function_row(QChar code);
 // The row of a code the caller knows to be in the table.
 const FunctionRow &function_of(QChar code);
+
+// What a function code or a channel letter can be on the wire: an upper-case ASCII letter.
+bool is_code_letter(QChar c);
 
 // Codes of the rows that pass `keep`, in table order.
 template <typename Keep> QString codes_where(Keep keep)
@@ -84,18 +120,6 @@ template <typename Keep> QString codes_where(Keep keep)
     }
     return codes;
 }
-
-// Functions with a name of their own in the code, because the tool treats them apart.
-namespace funcs {
-inline constexpr char16_t BRIGHTNESS = u'L';
-inline constexpr char16_t SWITCH = u'W'; // 0000 is on; any other text is off
-inline constexpr char16_t MODE = u'T';
-inline constexpr char16_t TRIGGER = u'X'; // the software trigger
-inline constexpr char16_t CURRENT = u'Q';
-inline constexpr char16_t FAN = u'F';
-inline constexpr char16_t CHANNEL_COUNT = u'Z';
-inline constexpr char16_t STORE = u'U'; // 0000 saves, 0001 restores factory values
-} // namespace funcs
 
 // One spelling of values for the parameter file and the command line: a number, a value name, or
 // true/false, and what is wrong with a value that is none of the function's.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Texts the link composes around the port's own error text; the operator reads them in the
 // window's messages and the command line's errors. The system's words stay as it gives them.
@@ -34,5 +35,11 @@ inline const QString BURST_SOURCE_NAME = QStringLiteral("触发源");
 inline const QString EDGE_NAME = QStringLiteral("触发边沿");
 inline const QString FAN_NAME = QStringLiteral("散热风扇");
 inline const QString CHANNEL_COUNT_NAME = QStringLiteral("通道数量");
+
+// What the window's selectors call the values of a function, by number, where they do not show the
+// names of files and the command line.
+inline const QStringList MODE_CHOICES = {QStringLiteral("常亮"), QStringLiteral("触发"),
+                                         QStringLiteral("频闪")};
+inline const QStringList EDGE_CHOICES = {QStringLiteral("上升沿"), QStringLiteral("下降沿")};
 
 } // namespace lc::link::texts

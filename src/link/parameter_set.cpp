@@ -99,7 +99,7 @@ QString iso_time_with_offset(const QDateTime &time)
     const int offset = time.offsetFromUtc();
     const QDateTime local = time.toOffsetFromUtc(offset);
     const int minutes = qAbs(offset) / 60;
-    return local.date().toString(Qt::ISODate) + QLatin1Char('T') + local.time().toString(Qt::ISODate) +
+    return local.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) +
            (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
            QStringLiteral("%1:%2")
                .arg(minutes / 60, 2, 10, QLatin1Char('0'))

@@ -7,7 +7,7 @@
 
 namespace lc::link {
 
-const QString ParameterTransfer::SAVE_FRAME = QStringLiteral("SU0000#");
+const QString ParameterTransfer::SAVE_FRAME = frame_global_write(funcs::STORE, value_field(0));
 
 ParameterTransfer::ParameterTransfer(ControllerLink &link, FrameSender send, FailureHandler on_failure,
                                      QObject *parent)

@@ -1,14 +1,17 @@
 #include "link/protocol.h"
 
+#include "link/link_texts.h"
+
 namespace lc::link {
 
-const QStringList MODE_LIST = {QStringLiteral("常亮"), QStringLiteral("触发"), QStringLiteral("频闪")};
+// The tables name the values as the window's selectors show them. The texts they are read from are
+// defined before them in this file, so they are there when these are made.
+const QStringList MODE_NAMES = function_of(funcs::MODE).shown_value_names();
 // Mode numbers name the modes in selector order, so both tables hold the same names.
-const QStringList MODE_NAMES = MODE_LIST;
-const QStringList IO_SRC_NAMES = {QStringLiteral("on"), QStringLiteral("in"), QStringLiteral("timer"),
-                                  QStringLiteral("off")};
-const QStringList BURST_SRC_NAMES = {QStringLiteral("software"), QStringLiteral("in")};
-const QStringList BURST_EDGE_NAMES = {QStringLiteral("上升沿"), QStringLiteral("下降沿")};
+const QStringList MODE_LIST = MODE_NAMES;
+const QStringList IO_SRC_NAMES = function_of(funcs::IO_SOURCE).shown_value_names();
+const QStringList BURST_SRC_NAMES = function_of(funcs::BURST_SOURCE).shown_value_names();
+const QStringList BURST_EDGE_NAMES = function_of(funcs::EDGE).shown_value_names();
 
 std::optional<QString> name_for(const QStringList &table, qint64 number)
 {

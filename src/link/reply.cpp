@@ -36,7 +36,7 @@ bool read_groups(QStringView body, QList<ChannelValue> &groups)
 // Everything of the reply but its text.
 bool read_reply(QStringView segment, Reply &reply)
 {
-    if (segment.size() < 2 || segment.front() < u'A' || segment.front() > u'Z')
+    if (segment.size() < 2 || !is_code_letter(segment.front()))
         return false;
     reply.func = segment.front();
     const QStringView body = segment.sliced(1);

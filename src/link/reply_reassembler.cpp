@@ -117,7 +117,7 @@ std::optional<ErrorReply> error_reply_ending(QStringView text)
     const qsizetype mark = text.size() - ERROR_MARK.size();
     for (qsizetype start = qMax<qsizetype>(0, text.size() - ERROR_REPLY_MAX); start < mark; ++start) {
         const QChar func = text[start];
-        if (func < u'A' || func > u'Z' || is_channel_letter(func))
+        if (!is_code_letter(func) || is_channel_letter(func))
             continue;
         const qsizetype groups = groups_end(text, start + 1);
         if (groups < mark - 1)
@@ -125,7 +125,7 @@ std::optional<ErrorReply> error_reply_ending(QStringView text)
         ErrorReply error{func, {}, std::nullopt, text.sliced(start).toString()};
         if (groups == mark - 1) {
             const QChar letter = text[groups];
-            if (letter < u'A' || letter > u'Z')
+            if (!is_code_letter(letter))
                 continue;
             error.refused_channel = letter;
         }

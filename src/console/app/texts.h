@@ -69,7 +69,6 @@ inline const QString GLOBAL_MODE_NAME = QStringLiteral("全局模式");
 inline const QString COMMAND_LABEL = QStringLiteral("命令:");
 inline const QString COMMAND_NAME = QStringLiteral("手动命令");
 inline const QString SEND = QStringLiteral("发送");
-inline const QString DEFAULT_MANUAL_COMMAND = QStringLiteral("SLABCD#");
 
 inline const QString PARAMETERS_TAB = QStringLiteral("参数集");
 inline const QString READ_ALL_PARAMETERS = QStringLiteral("读取全部参数");

@@ -32,6 +32,18 @@ const QStringList INVERT_CHOICES = {QStringLiteral("0000"), QStringLiteral("0001
 // also take values outside their two choices) or as the name its code table gives.
 enum class SelectorShows { ValueField, ChoiceName };
 
+// The functions of a family that its tab's "读取" reads, in table order.
+QString reads_of(Group group)
+{
+    return codes_where(
+        [group](const FunctionRow &row) { return row.group == group && (row.access & ChannelRead); });
+}
+
+QString one(char16_t func)
+{
+    return QString(QChar(func));
+}
+
 void show_choice(ReadOnlyCombo *combo, const QString &text)
 {
     if (combo->currentText() == text)
@@ -200,10 +212,11 @@ void AdvancedPanel::_build_trigger_tab()
          txt::HEAD_LEVEL, txt::HEAD_ACTIONS},
         [this](ChannelRow &row) {
             trig_widgets[row.idx] = {
-                row.entry(u'G', QStringLiteral("1"), 8),
-                row.entry(u'H', QStringLiteral("0"), 8),
-                row.selector(u'I', INVERT_CHOICES, INVERT_CHOICES.at(0), 6, SelectorShows::ValueField),
-                row.value_label(u'J', colours::ORANGE),
+                row.entry(funcs::DEBOUNCE, QStringLiteral("1"), 8),
+                row.entry(funcs::TRIGGER_DELAY, QStringLiteral("0"), 8),
+                row.selector(funcs::TRIGGER_INVERT, INVERT_CHOICES, INVERT_CHOICES.at(0), 6,
+                             SelectorShows::ValueField),
+                row.value_label(funcs::LEVEL, colours::ORANGE),
             };
             row.actions({{txt::APPLY, ROW_BUTTON_CHARS, &AdvancedPanel::_apply_trigger},
                          {txt::READ, ROW_BUTTON_CHARS, &AdvancedPanel::_read_trigger}});
@@ -225,9 +238,11 @@ void AdvancedPanel::_build_io_tab()
          txt::HEAD_ACTIONS},
         [this](ChannelRow &row) {
             io_widgets[row.idx] = {
-                row.selector(u'K', INVERT_CHOICES, INVERT_CHOICES.at(0), 6, SelectorShows::ValueField),
-                row.selector(u'M', IO_SRC_NAMES, IO_SRC_NAMES.at(0), 8, SelectorShows::ChoiceName),
-                row.value_label(u'N', colours::GREEN),
+                row.selector(funcs::OUTPUT_INVERT, INVERT_CHOICES, INVERT_CHOICES.at(0), 6,
+                             SelectorShows::ValueField),
+                row.selector(funcs::IO_SOURCE, IO_SRC_NAMES, IO_SRC_NAMES.at(0), 8,
+                             SelectorShows::ChoiceName),
+                row.value_label(funcs::OUTPUT, colours::GREEN),
             };
             row.actions({{txt::APPLY, ROW_BUTTON_CHARS, &AdvancedPanel::_apply_io},
                          {txt::READ, ROW_BUTTON_CHARS, &AdvancedPanel::_read_io}});
@@ -240,8 +255,8 @@ void AdvancedPanel::_build_timer_tab()
                        {txt::HEAD_CHANNEL, txt::HEAD_DURATION, txt::HEAD_TIMER_DELAY, txt::HEAD_ACTIONS},
                        [this](ChannelRow &row) {
                            timer_widgets[row.idx] = {
-                               row.entry(u'O', QStringLiteral("600"), 12),
-                               row.entry(u'P', QStringLiteral("600"), 12),
+                               row.entry(funcs::ON_TIME, QStringLiteral("600"), 12),
+                               row.entry(funcs::OFF_TIME, QStringLiteral("600"), 12),
                            };
                            row.actions({{txt::APPLY, ROW_BUTTON_CHARS, &AdvancedPanel::_apply_timer},
                                         {txt::READ, ROW_BUTTON_CHARS, &AdvancedPanel::_read_timer}});
@@ -255,9 +270,11 @@ void AdvancedPanel::_build_burst_tab()
         {txt::HEAD_CHANNEL, txt::HEAD_COUNT, txt::HEAD_BURST_SOURCE, txt::HEAD_EDGE, txt::HEAD_ACTIONS},
         [this](ChannelRow &row) {
             burst_widgets[row.idx] = {
-                row.entry(u'R', QStringLiteral("1"), 8),
-                row.selector(u'V', BURST_SRC_NAMES, BURST_SRC_NAMES.at(1), 10, SelectorShows::ChoiceName),
-                row.selector(u'Y', BURST_EDGE_NAMES, BURST_EDGE_NAMES.at(0), 8, SelectorShows::ChoiceName),
+                row.entry(funcs::BURST_COUNT, QStringLiteral("1"), 8),
+                row.selector(funcs::BURST_SOURCE, BURST_SRC_NAMES, BURST_SRC_NAMES.at(1), 10,
+                             SelectorShows::ChoiceName),
+                row.selector(funcs::EDGE, BURST_EDGE_NAMES, BURST_EDGE_NAMES.at(0), 8,
+                             SelectorShows::ChoiceName),
             };
             row.actions({{txt::APPLY, ROW_BUTTON_CHARS, &AdvancedPanel::_apply_burst},
                          {txt::SOFT_TRIGGER, 6, &AdvancedPanel::_soft_trigger}});
@@ -271,10 +288,11 @@ void AdvancedPanel::_build_fan_tab()
     auto *row = new QHBoxLayout;
     row->addWidget(plain_label(txt::FAN, ui_font(9, true), nullptr, tab));
     row->addWidget(_button(tab, txt::FAN_ON, 5,
-                           [this] { _sender.send_cmd(frame_global_write(u'F', fan_value(true))); }));
+                           [this] { _sender.send_cmd(frame_global_write(funcs::FAN, fan_value(true))); }));
     row->addWidget(_button(tab, txt::FAN_OFF, 5,
-                           [this] { _sender.send_cmd(frame_global_write(u'F', fan_value(false))); }));
-    row->addWidget(_button(tab, txt::FAN_READ, 9, [this] { _sender.send_cmd(frame_global_read(u'F')); }));
+                           [this] { _sender.send_cmd(frame_global_write(funcs::FAN, fan_value(false))); }));
+    row->addWidget(
+        _button(tab, txt::FAN_READ, 9, [this] { _sender.send_cmd(frame_global_read(funcs::FAN)); }));
     lbl_fan = plain_label(txt::FAN_UNKNOWN, mono_font(10, true), colours::ORANGE, tab);
     name_readout(lbl_fan, txt::FAN_STATE_NAME);
     fix_size_for(lbl_fan, {txt::FAN_UNKNOWN, txt::FAN_RUNNING, txt::FAN_STOPPED});
@@ -312,16 +330,17 @@ void AdvancedPanel::_build_system_tab()
         row->addStretch(0);
         grid->addWidget(group, grid->rowCount(), 0);
     };
-    add_group(txt::CHANNEL_INFO, 20, {{txt::READ_CHANNEL_COUNT, sender(frame_global_read(u'Z'))}});
+    add_group(txt::CHANNEL_INFO, 20,
+              {{txt::READ_CHANNEL_COUNT, sender(frame_global_read(funcs::CHANNEL_COUNT))}});
     add_group(txt::PARAMETERS, 20,
-              {{txt::SAVE_PARAMETERS, sender(frame_global_write(u'U', value_field(0)))},
-               {txt::RESTORE_DEFAULTS, sender(frame_global_write(u'U', value_field(1)))}});
+              {{txt::SAVE_PARAMETERS, sender(frame_global_write(funcs::STORE, value_field(0)))},
+               {txt::RESTORE_DEFAULTS, sender(frame_global_write(funcs::STORE, value_field(1)))}});
     add_group(txt::READ_EVERYTHING, 14,
               {{txt::READ_ALL_BRIGHTNESS, [this] { emit read_all_brightness_requested(); }},
-               {txt::READ_ALL_DEBOUNCE, [this] { _read_all(u"G"); }},
-               {txt::READ_ALL_DELAY, [this] { _read_all(u"H"); }},
-               {txt::READ_ALL_IO, [this] { _read_all(u"N"); }},
-               {txt::READ_ALL_TIMER, [this] { _read_all(u"P"); }}});
+               {txt::READ_ALL_DEBOUNCE, [this] { _read_all(one(funcs::DEBOUNCE)); }},
+               {txt::READ_ALL_DELAY, [this] { _read_all(one(funcs::TRIGGER_DELAY)); }},
+               {txt::READ_ALL_IO, [this] { _read_all(one(funcs::OUTPUT)); }},
+               {txt::READ_ALL_TIMER, [this] { _read_all(one(funcs::OFF_TIME)); }}});
     grid->setRowStretch(grid->rowCount(), 1);
 }
 
@@ -356,24 +375,24 @@ void AdvancedPanel::_apply_trigger(int idx)
     const QString debounce = row.debounce->text();
     const QString delay = row.delay->text();
     const QString invert = row.invert->currentText();
-    _send_number_field(u'G', idx, debounce);
-    _send_number_field(u'H', idx, delay);
-    _send_value(u'I', idx, invert);
+    _send_number_field(funcs::DEBOUNCE, idx, debounce);
+    _send_number_field(funcs::TRIGGER_DELAY, idx, delay);
+    _send_value(funcs::TRIGGER_INVERT, idx, invert);
 }
 
 void AdvancedPanel::_read_trigger(int idx)
 {
-    _read(idx, u"GHIJ");
+    _read(idx, reads_of(Group::Trigger));
 }
 
 void AdvancedPanel::_read_all_trigger()
 {
-    _read_all(u"GHIJ");
+    _read_all(reads_of(Group::Trigger));
 }
 
 void AdvancedPanel::_read_all_levels()
 {
-    _read_all(u"J");
+    _read_all(one(funcs::LEVEL));
 }
 
 void AdvancedPanel::_apply_io(int idx)
@@ -381,13 +400,13 @@ void AdvancedPanel::_apply_io(int idx)
     const IoRow &row = io_widgets[idx];
     const QString invert = row.invert->currentText();
     const QString source = row.source->currentText();
-    _send_value(u'K', idx, invert);
-    _send_value(u'M', idx, io_source_value(source));
+    _send_value(funcs::OUTPUT_INVERT, idx, invert);
+    _send_value(funcs::IO_SOURCE, idx, io_source_value(source));
 }
 
 void AdvancedPanel::_read_io(int idx)
 {
-    _read(idx, u"KMN");
+    _read(idx, reads_of(Group::Io));
 }
 
 void AdvancedPanel::_apply_timer(int idx)
@@ -395,13 +414,13 @@ void AdvancedPanel::_apply_timer(int idx)
     const TimerRow &row = timer_widgets[idx];
     const QString duration = row.duration->text();
     const QString delay = row.delay->text();
-    _send_number_field(u'O', idx, duration);
-    _send_number_field(u'P', idx, delay);
+    _send_number_field(funcs::ON_TIME, idx, duration);
+    _send_number_field(funcs::OFF_TIME, idx, delay);
 }
 
 void AdvancedPanel::_read_timer(int idx)
 {
-    _read(idx, u"OP");
+    _read(idx, reads_of(Group::Timer));
 }
 
 void AdvancedPanel::_apply_burst(int idx)
@@ -410,14 +429,14 @@ void AdvancedPanel::_apply_burst(int idx)
     const QString count = row.count->text();
     const QString source = row.source->currentText();
     const QString edge = row.edge->currentText();
-    _send_number_field(u'R', idx, count);
-    _send_value(u'V', idx, burst_source_value(source));
-    _send_value(u'Y', idx, burst_edge_value(edge));
+    _send_number_field(funcs::BURST_COUNT, idx, count);
+    _send_value(funcs::BURST_SOURCE, idx, burst_source_value(source));
+    _send_value(funcs::EDGE, idx, burst_edge_value(edge));
 }
 
 void AdvancedPanel::_soft_trigger(int idx)
 {
-    _send_value(u'X', idx, value_field(1));
+    _send_value(funcs::TRIGGER, idx, value_field(1));
 }
 
 void AdvancedPanel::_send_value(QChar func, int idx, const QString &field)

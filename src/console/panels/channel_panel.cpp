@@ -118,7 +118,7 @@ void ChannelPanel::_on_reported(QChar func, int channel, qint64 value)
 
 void ChannelPanel::_on_toggle()
 {
-    _sender.send_cmd(frame_channel_write(u'W', letter, switch_value(var_on->isChecked())));
+    _sender.send_cmd(frame_channel_write(funcs::SWITCH, letter, switch_value(var_on->isChecked())));
 }
 
 void ChannelPanel::_on_bri_change(int value)
@@ -128,12 +128,12 @@ void ChannelPanel::_on_bri_change(int value)
 
 void ChannelPanel::_send_brightness()
 {
-    _sender.send_cmd(frame_channel_write(u'L', letter, value_field(var_bri->value())));
+    _sender.send_cmd(frame_channel_write(funcs::BRIGHTNESS, letter, value_field(var_bri->value())));
 }
 
 void ChannelPanel::_on_mode_change()
 {
-    _sender.send_cmd(frame_channel_write(u'T', letter, mode_value(combo_mode->currentText())));
+    _sender.send_cmd(frame_channel_write(funcs::MODE, letter, mode_value(combo_mode->currentText())));
 }
 
 } // namespace lc::console

@@ -73,7 +73,8 @@ QWidget *CommandBar::_build_manual_row()
     auto *frame = new QGroupBox(texts::MANUAL_GROUP, this);
     auto *grid = new QGridLayout(frame);
     grid->addWidget(plain_label(texts::COMMAND_LABEL, frame), 0, 0);
-    entry_cmd = new QLineEdit(texts::DEFAULT_MANUAL_COMMAND, frame);
+    // Shows a frame to start from: the one that reads every brightness.
+    entry_cmd = new QLineEdit(frame_channel_read(funcs::BRIGHTNESS, ALL_CHANNELS), frame);
     entry_cmd->setAccessibleName(texts::COMMAND_NAME);
     entry_cmd->setFont(mono_font(10));
     set_width_chars(entry_cmd, 50, WidthKind::Entry);

@@ -177,12 +177,12 @@ void CurrentMonitorPanel::stop_auto()
 
 void CurrentMonitorPanel::_read_one(int idx)
 {
-    _sender.send_cmd(frame_channel_read(u'Q', channel_letter(idx)));
+    _sender.send_cmd(frame_channel_read(funcs::CURRENT, channel_letter(idx)));
 }
 
 void CurrentMonitorPanel::_read_all()
 {
-    _sender.send_cmd(frame_channel_read(u'Q', ALL_CHANNELS));
+    _sender.send_cmd(frame_channel_read(funcs::CURRENT, ALL_CHANNELS));
 }
 
 void CurrentMonitorPanel::_toggle_auto()
@@ -200,7 +200,7 @@ void CurrentMonitorPanel::_tick()
     // Past the gate: a poll once a second would bury the log in TX lines. Without a port the refresh
     // switches itself off instead of warning every second; a failing write ends the step here,
     // before the next one is scheduled.
-    if (!_sender.send_unlogged(frame_channel_read(u'Q', ALL_CHANNELS))) {
+    if (!_sender.send_unlogged(frame_channel_read(funcs::CURRENT, ALL_CHANNELS))) {
         var_auto->setChecked(false);
         return;
     }
