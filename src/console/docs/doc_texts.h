@@ -5,9 +5,10 @@
 // Texts of the documentation windows and of the two shipped documents they open.
 namespace lc::console::docs {
 
-// The two built-in texts. Line 1 is the title; a ruler is 64 "═"; a section heading stands right
-// above a ruler; a subsection heading starts its line with "[" and a section digit; body lines
-// are indented by four blanks; the text ends with a line end.
+// The two built-in texts, help.txt and protocol.txt beside this file, built into the program as a
+// resource. Line 1 is the title; a ruler is 64 "═"; a section heading stands right above a ruler;
+// a subsection heading starts its line with "[" and a section digit; body lines are indented by
+// four blanks; the text ends with a line end.
 extern const QString HELP_TEXT;
 extern const QString PROTOCOL_TEXT;
 

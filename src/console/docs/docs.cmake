@@ -6,6 +6,12 @@ target_sources(lc_console PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/doc_texts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/doc_window.cpp
 )
+# The built-in texts, UTF-8 with line ends as they are shown (.gitattributes keeps them so).
+qt_add_resources(lc_console doc_texts
+    PREFIX /docs
+    BASE ${CMAKE_CURRENT_LIST_DIR}
+    FILES ${CMAKE_CURRENT_LIST_DIR}/help.txt ${CMAKE_CURRENT_LIST_DIR}/protocol.txt
+)
 
 # The shipped documents, also for the install step.
 set(LC_SHIPPED_DOCS
