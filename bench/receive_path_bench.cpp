@@ -78,7 +78,7 @@ Result run(const QString &stream, int read_ms)
     RecordingDialogs dialogs;
     qint64 simulated_ms = 0; // the display's time: the reads' own
     LightControllerApp app(std::move(fake), dialogs, nullptr, [&] { return simulated_ms; });
-    app.show();
+    show_with_ports(app);
     find_button(&app, QStringLiteral("连接"))->click();
     link->sent.clear();
     find_button(&app, QStringLiteral("清空"))->click();

@@ -46,6 +46,7 @@ private slots:
     void sendNonAscii_reportsFailureAndWritesNothing();
     void received_logsTrimmedPiecesInOrder();
     void refreshPorts_selectsFirstAndKeepsShownNameWhenEmpty();
+    void portsListedAfterFirstPaint_keepThePortOpenedAtStart();
     void extraPorts_areAppended();
     void saveLog_data();
     void saveLog();
@@ -83,7 +84,7 @@ void LightControllerAppTest::init()
     link = fake.get();
     dialogs = RecordingDialogs{};
     app = std::make_unique<LightControllerApp>(std::move(fake), dialogs);
-    app->show();
+    show_with_ports(*app);
 }
 
 void LightControllerAppTest::cleanup()
@@ -213,6 +214,22 @@ void LightControllerAppTest::refreshPorts_selectsFirstAndKeepsShownNameWhenEmpty
     link->connect_error = QStringLiteral("gone");
     button(QStringLiteral("连接"))->click();
     QCOMPARE(link->connects, QStringList{QStringLiteral("COM3@115200")});
+}
+
+// The port list comes once the window is painted; a port opened before it stays the one shown.
+void LightControllerAppTest::portsListedAfterFirstPaint_keepThePortOpenedAtStart()
+{
+    auto fake = std::make_unique<RecordingLink>();
+    fake->ports = {QStringLiteral("COM3"), QStringLiteral("COM4")};
+    RecordingLink *started = fake.get();
+    LightControllerApp window(std::move(fake), dialogs);
+    QComboBox *ports = find_named<QComboBox>(&window, QStringLiteral("串口"));
+    window.connect_port(QStringLiteral("COM4"));
+    QCOMPARE(ports->count(), 0);
+    show_with_ports(window);
+    QCOMPARE(ports->count(), 2);
+    QCOMPARE(ports->currentText(), QStringLiteral("COM4"));
+    QCOMPARE(started->connects, QStringList{QStringLiteral("COM4@115200")});
 }
 
 void LightControllerAppTest::extraPorts_areAppended()

@@ -6,6 +6,7 @@
 #include "find_button.h"
 #include "recording_dialogs.h"
 #include "recording_link.h"
+#include "window_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,7 +32,7 @@ public:
         link = fake.get();
         app =
             std::make_unique<lc::console::LightControllerApp>(std::move(fake), dialogs, nullptr, time.now());
-        app->show();
+        show_with_ports(*app);
     }
 
     // Opens the port and forgets the connect traffic.

@@ -5,6 +5,9 @@
 #include "console/log/log_pane.h"
 #include "find_button.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 
 // What the main window shows, read where an operator or a screen reader finds it: the traffic
@@ -27,4 +30,13 @@ inline QString message_text(lc::console::LightControllerApp &app)
 inline lc::console::ControllerSession &session_of(const lc::console::LightControllerApp &app)
 {
     return *app.findChild<lc::console::ControllerSession *>();
+}
+
+// Shows the window and waits for it to list the ports, which it does once it has been painted.
+inline void show_with_ports(lc::console::LightControllerApp &app)
+{
+    app.show();
+    const auto *ports = find_named<QComboBox>(&app, QStringLiteral("串口"));
+    for (QDeadlineTimer deadline(1000); ports->count() == 0 && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }

@@ -29,9 +29,11 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace lc::console {
 
@@ -92,7 +94,21 @@ LightControllerApp::LightControllerApp(std::unique_ptr<link::SerialLink> comm, D
             guarded(this, &LightControllerApp::_show_port_lost));
     connect(monitor, &CurrentMonitorPanel::trend_toggled, this,
             guarded([this](bool open) { _trend_toggled(open); }));
-    refresh_ports();
+}
+
+void LightControllerApp::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    if (std::exchange(_painted, true))
+        return;
+    // Listing the ports asks the system and loads its device library: the window shows first. A
+    // port opened at start meanwhile stays the one shown.
+    QTimer::singleShot(0, this, guarded([this] {
+                           const QString shown = _serial_row->port();
+                           refresh_ports();
+                           if (!shown.isEmpty())
+                               _serial_row->show_port(shown);
+                       }));
 }
 
 LightControllerApp::~LightControllerApp()
@@ -141,7 +157,8 @@ QWidget *LightControllerApp::_build_content()
     auto *channels = new QGroupBox(texts::CHANNELS_GROUP, content);
     auto *channel_grid = new QGridLayout(channels);
     for (int idx = 0; idx < link::CHANNEL_COUNT; ++idx) {
-        channel_grid->addWidget(new ChannelPanel(idx, *_session, _session->state(), *_clock, channels), 0, idx);
+        channel_grid->addWidget(new ChannelPanel(idx, *_session, _session->state(), *_clock, channels), 0,
+                                idx);
         channel_grid->setColumnStretch(idx, 1);
     }
     panels->addWidget(channels);

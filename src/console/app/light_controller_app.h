@@ -47,6 +47,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void refresh_ports();
@@ -68,6 +69,7 @@ private:
     Dialogs &_dialogs;
     ControllerSession *_session;
     FrameClock *_clock; // the display frame every part that shows keeps to
+    bool _painted = false;
     SerialConfigRow *_serial_row = nullptr;
     LogPane *_log_pane = nullptr;
     CommandBar *_command_bar = nullptr;
