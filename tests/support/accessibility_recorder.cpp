@@ -24,7 +24,12 @@ class RecordingBridgePlugin : public QAccessibleBridgePlugin
     Q_PLUGIN_METADATA(IID QAccessibleBridgeFactoryInterface_iid FILE "accessibility_recorder.json")
 
 public:
-    QAccessibleBridge *create(const QString &) override { return new RecordingBridge; }
+    // Qt keeps the bridges it loads to the end and never deletes them: one for the process.
+    QAccessibleBridge *create(const QString &) override
+    {
+        static RecordingBridge bridge;
+        return &bridge;
+    }
 };
 
 Q_IMPORT_PLUGIN(RecordingBridgePlugin)
