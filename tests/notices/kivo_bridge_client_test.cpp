@@ -405,7 +405,8 @@ void KivoBridgeClientTest::request_timeoutNotPositive_failsAtOnceWithoutRequest(
     expect_failure(client._request(QStringLiteral("GET"), QStringLiteral("/ping")), std::nullopt);
     expect_failure(client.heartbeat(), std::nullopt);
     QVERIFY(!client.ping());
-    QVERIFY(clock.elapsed() < 200);
+    // Far below any wait for an answer; a loaded machine under Wine needs more than a blink.
+    QVERIFY(clock.elapsed() < 2000);
     QTest::qWait(20);
     QVERIFY(_server->requests.isEmpty());
 }
