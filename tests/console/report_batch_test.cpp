@@ -79,7 +79,7 @@ void ReportBatchTest::pacer()
     QFETCH(QList<Event>, events);
     QFETCH(QStringList, shown);
 
-    DisplayPacer pacer(FrameClock::FRAME_MS);
+    DisplayPacer pacer;
     QStringList seen;
     for (const Event &event : events) {
         if (event.report.isEmpty()) {
@@ -101,8 +101,8 @@ void ReportBatchTest::pacer_pacedValuesShowAtFrameEnds()
     // Two controls whose streams began 15 ms apart, the clock ticking at every frame end and
     // whenever the pacer asks: a paced value shows only at a frame end, so the window paints the
     // controls with the log, and never twice within SHOW_EVERY_MS (give or take a late tick).
-    constexpr qint64 frame = 100;
-    DisplayPacer pacer(frame);
+    constexpr qint64 frame = FrameClock::FRAME_MS;
+    DisplayPacer pacer;
     QVERIFY(pacer.arrive({u'L', 0, 0}, 0));
     QVERIFY(pacer.arrive({u'L', 1, 0}, 15));
     QMap<int, QList<qint64>> shown_at{{0, {0}}, {1, {15}}};
@@ -125,7 +125,7 @@ void ReportBatchTest::pacer_pacedValuesShowAtFrameEnds()
 
 void ReportBatchTest::pacer_askedValueShowsAtOnceAndReplacesTheHeldOne()
 {
-    DisplayPacer pacer(FrameClock::FRAME_MS);
+    DisplayPacer pacer;
     QVERIFY(pacer.arrive({u'G', 2, 1}, 0));
     QVERIFY(pacer.arrive({u'G', 1, 1}, 0));
     QVERIFY(!pacer.arrive({u'G', 2, 2}, 20));

@@ -1,20 +1,22 @@
 #include "console/panels/display_pacer.h"
 
+#include "console/app/frame_clock.h"
+
 #include <algorithm>
 
 namespace lc::console {
 
+// The function's code above the channel counted from 1 (0 for the whole controller).
 quint32 DisplayPacer::key(QChar func, int channel)
 {
     return quint32(func.unicode()) << 8 | quint32(channel + 1);
 }
 
-qint64 DisplayPacer::due_of(const Control &control) const
+qint64 DisplayPacer::due_of(const Control &control)
 {
-    // The end of the frame in which SHOW_EVERY_MS have passed, give or take a late tick.
-    const qint64 paced = control.shown_ms + SHOW_EVERY_MS - LATE_MS;
-    const qint64 frame_end = (paced + _frame_ms - 1) / _frame_ms * _frame_ms;
-    return std::min(frame_end, control.arrived_ms + SETTLED_MS);
+    // The first frame end by which SHOW_EVERY_MS have passed, give or take a late tick.
+    const qint64 paced = FrameClock::frame_end(control.shown_ms + SHOW_EVERY_MS - LATE_MS - 1);
+    return std::min(paced, control.arrived_ms + SETTLED_MS);
 }
 
 qint64 DisplayPacer::due_ms(QChar func, int channel) const
@@ -29,7 +31,8 @@ void DisplayPacer::ask(QChar func, int channel, qint64 now_ms)
 
 bool DisplayPacer::arrive(const Report &report, qint64 now_ms)
 {
-    Control &control = _controls[key(report.func, report.channel)];
+    const quint32 id = key(report.func, report.channel);
+    Control &control = _controls[id];
     control.arrived_ms = now_ms;
     const bool asked = now_ms < control.asked_until_ms;
     const bool quiet = !control.ever_shown || (!control.held && now_ms >= control.shown_ms + SHOW_EVERY_MS);
@@ -39,14 +42,12 @@ bool DisplayPacer::arrive(const Report &report, qint64 now_ms)
         control.ever_shown = true;
         if (control.held) { // what was held is older than what shows now
             control.held.reset();
-            _held.removeIf([&](const Report &held) {
-                return held.func == report.func && held.channel == report.channel;
-            });
+            _held.removeOne(id);
         }
         return true;
     }
     if (!control.held)
-        _held.append(report);
+        _held.append(id);
     control.held = report.value;
     return false;
 }
@@ -54,11 +55,11 @@ bool DisplayPacer::arrive(const Report &report, qint64 now_ms)
 QList<DisplayPacer::Report> DisplayPacer::take_due(qint64 now_ms)
 {
     QList<Report> due;
-    _held.removeIf([&](const Report &held) {
-        Control &control = _controls[key(held.func, held.channel)];
+    _held.removeIf([&](quint32 id) {
+        Control &control = _controls[id];
         if (now_ms < due_of(control))
             return false;
-        due.append({held.func, held.channel, *control.held});
+        due.append({QChar(char16_t(id >> 8)), int(id & 0xff) - 1, *control.held});
         control.held.reset();
         control.shown_ms = now_ms;
         return true;
@@ -69,8 +70,8 @@ QList<DisplayPacer::Report> DisplayPacer::take_due(qint64 now_ms)
 std::optional<qint64> DisplayPacer::next_due_ms() const
 {
     std::optional<qint64> next;
-    for (const Report &held : _held) {
-        const qint64 due = due_of(_controls[key(held.func, held.channel)]);
+    for (const quint32 id : _held) {
+        const qint64 due = due_of(_controls[id]);
         next = next ? std::min(*next, due) : due;
     }
     return next;

@@ -12,8 +12,8 @@ namespace lc::console {
 // a value that keeps changing is shown at most five times a second, a value after a quiet spell
 // at once, the last value of a stream soon after the stream stops, and the answer to what the
 // operator asked for at once. Controls are told apart by function and channel. Times are
-// milliseconds on one clock that never goes back; the caller holds the timer. Paced values fall
-// due at the ends of display frames, so controls paced together repaint together.
+// milliseconds on the display clock's time; the caller holds the timer. Paced values fall due at
+// the ends of display frames (FrameClock::frame_end), so controls paced together repaint together.
 class DisplayPacer
 {
 public:
@@ -29,8 +29,6 @@ public:
         qint64 value;
         friend bool operator==(const Report &, const Report &) = default;
     };
-
-    explicit DisplayPacer(qint64 frame_ms) : _frame_ms(frame_ms) {}
 
     // The operator asked for this control's value: its next report shows at once.
     void ask(QChar func, int channel, qint64 now_ms);
@@ -54,11 +52,10 @@ private:
     };
 
     static quint32 key(QChar func, int channel);
-    qint64 due_of(const Control &control) const;
+    static qint64 due_of(const Control &control);
 
-    const qint64 _frame_ms;
     QHash<quint32, Control> _controls;
-    QList<Report> _held; // func and channel in first-held order; the value is in its Control
+    QList<quint32> _held; // the controls holding a value, in first-held order
 };
 
 } // namespace lc::console

@@ -14,22 +14,26 @@ ReportBatch::ReportBatch(link::ControllerState &state, FrameClock &clock, const 
     connect(&clock, &FrameClock::ticked, this, guarded(this, &ReportBatch::show_due));
     connect(&state, &link::ControllerState::channel_reported, this,
             guarded([this](QChar func, int channel, qint64 value) {
-                if (_channel_funcs.contains(func))
+                if (holds(func, channel))
                     arrive(func, channel, value);
             }));
     connect(&state, &link::ControllerState::global_reported, this, guarded([this](QChar func, qint64 value) {
-        if (_global_funcs.contains(func))
+        if (holds(func, GLOBAL))
             arrive(func, GLOBAL, value);
     }));
     connect(&state, &link::ControllerState::asked, this,
             guarded([this](const QList<link::ReportedValue> &values) {
                 const qint64 now = _clock.now_ms();
                 for (const link::ReportedValue &value : values) {
-                    if (value.channel == GLOBAL ? _global_funcs.contains(value.func)
-                                                : _channel_funcs.contains(value.func))
+                    if (holds(value.func, value.channel))
                         _pacer.ask(value.func, value.channel, now);
                 }
             }));
+}
+
+bool ReportBatch::holds(QChar func, int channel) const
+{
+    return (channel == GLOBAL ? _global_funcs : _channel_funcs).contains(func);
 }
 
 void ReportBatch::arrive(QChar func, int channel, qint64 value)

@@ -34,6 +34,8 @@ public:
                 const QString &global_funcs, Show show, QObject *parent);
 
 private:
+    // One of the functions this batch holds, per channel or for the whole controller.
+    bool holds(QChar func, int channel) const;
     void arrive(QChar func, int channel, qint64 value);
     void show_due();
 
@@ -41,7 +43,7 @@ private:
     const QString _channel_funcs;
     const QString _global_funcs;
     const Show _show;
-    DisplayPacer _pacer{FrameClock::FRAME_MS};
+    DisplayPacer _pacer;
 };
 
 } // namespace lc::console
