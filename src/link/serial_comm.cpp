@@ -11,11 +11,10 @@ namespace lc::link {
 
 SerialComm::SerialComm(QObject *parent) : QObject(parent)
 {
-    _gather.setSingleShot(true);
     _gather.setInterval(GATHER_MS);
     // The handler-failure report is the one set when the timer fires, not when it was made.
     QObject::connect(&_gather, &QTimer::timeout, this,
-                     [this] { catching([this] { _on_ready_read(); }, _handler_failure)(); });
+                     [this] { catching([this] { _on_gathered(); }, _handler_failure)(); });
 }
 
 SerialComm::~SerialComm()
@@ -124,16 +123,29 @@ void SerialComm::_start_gathering()
     _gather.start();
 }
 
-void SerialComm::_on_ready_read()
+void SerialComm::_on_gathered()
 {
-    if (_read_notifier)
-        _read_notifier->setEnabled(true); // what came meanwhile starts the next gathering
-    if (!ser || _failure)
-        return;
-    const QByteArray bytes = ser->readAll();
-    if (bytes.isEmpty())
-        return;
-    if (recv_callback)
+    QByteArray bytes;
+    bool quiet = true;
+    if (ser && !_failure && _read_notifier) {
+        // Pull what the system holds into the port's buffer. While more keeps coming one byte
+        // stays there, as the port switches its notifier back on whenever that buffer runs empty;
+        // the read that finds nothing new takes it.
+        quiet = !ser->waitForReadyRead(0);
+        if (!ser || _failure) // the port failed while it was asked
+            return;
+        bytes = quiet ? ser->readAll() : ser->read(ser->bytesAvailable() - 1);
+    } else if (ser && !_failure) {
+        bytes = ser->readAll();
+        quiet = bytes.isEmpty();
+    }
+    if (quiet) {
+        // The next byte wakes the window again.
+        _gather.stop();
+        if (_read_notifier)
+            _read_notifier->setEnabled(true);
+    }
+    if (!bytes.isEmpty() && recv_callback)
         recv_callback(decode_rx(bytes));
 }
 

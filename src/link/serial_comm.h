@@ -12,11 +12,11 @@
 
 namespace lc::link {
 
-// Serial link over QSerialPort on the GUI thread. What arrives is gathered for GATHER_MS after its
-// first byte, then read in one go and handed to the callback as one piece (one RX line). While it
-// gathers, the port's read notifier rests where the platform has one: a stream of bytes wakes the
-// window twice per gathering instead of once for every few bytes, and an answer is read within
-// twice GATHER_MS of its last byte.
+// Serial link over QSerialPort on the GUI thread. The first byte after a quiet spell wakes the
+// window; from then on what arrives is read every GATHER_MS and handed to the callback as one piece
+// (one RX line) until a read finds nothing new. Where the platform gives the port a read notifier,
+// it rests meanwhile: a stream of bytes wakes the window once per gathering instead of once for
+// every few bytes, and an answer is read within twice GATHER_MS of its last byte.
 class SerialComm final : public QObject, public SerialLink
 {
     Q_OBJECT
@@ -40,11 +40,11 @@ public:
 
 private:
     void _start_gathering();
-    void _on_ready_read();
+    void _on_gathered();
     void _on_error(QSerialPort::SerialPortError error);
 
     QSerialPort *ser = nullptr;               // absent while Closed
-    QTimer _gather;                           // runs from the first byte not yet read until the read
+    QTimer _gather;                           // runs from the first byte until a read finds none
     QPointer<QSocketNotifier> _read_notifier; // the port's, where it has one
     // Set when the port failed while open ("open without reader"): the window still shows the
     // connection, nothing more is read, and a send fails with the reason the port gave at that
