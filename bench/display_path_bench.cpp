@@ -7,8 +7,8 @@
 // Prints the processor time of this process (the window with all its threads; the feeder and the X
 // server are processes of their own) as a share of one core, the largest stall of the event loop
 // seen by a 20 ms timer, the time from the last byte written to the last value on screen, and
-// whether every control ends showing the last value sent for it; then how often the window painted
-// and the processor time its paints took.
+// whether every control ends showing the last value sent for it (on the notebook's hidden pages,
+// once they are opened); then how often the window painted and the processor time its paints took.
 //
 // Goals: at 11 520 bytes/s (115200 baud 8N1) at most 2 % of one core, at 46 080 bytes/s at most
 // 8 %; the last value on screen within 100 ms; no stall above 50 ms. With --rate 0 the port is
@@ -39,6 +39,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -229,18 +230,34 @@ private:
     std::map<std::string, std::string> _expected;
 };
 
-// What a control shows, in the words the feeder uses.
-QString shown_by(QWidget *window, const QString &name)
+// How a control is looked for: among those on screen, or opening the notebook pages as the
+// operator does to see the rest.
+enum class Reach { OnScreen, OpeningPages };
+
+template <typename Widget> Widget *reach(QWidget *window, const QString &name, Reach how)
 {
-    if (auto *box = find_named_or_null<QCheckBox>(window, name))
+    if (how == Reach::OpeningPages)
+        return find_named_or_null<Widget>(window, name);
+    const auto widgets = window->findChildren<Widget *>();
+    for (Widget *widget : widgets) {
+        if (widget->isVisible() && widget->accessibleName() == name)
+            return widget;
+    }
+    return nullptr;
+}
+
+// What a control shows, in the words the feeder uses; nothing for a control not reached.
+std::optional<QString> shown_by(QWidget *window, const QString &name, Reach how)
+{
+    if (auto *box = reach<QCheckBox>(window, name, how))
         return box->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
-    if (auto *combo = find_named_or_null<QComboBox>(window, name))
+    if (auto *combo = reach<QComboBox>(window, name, how))
         return combo->currentText();
-    if (auto *entry = find_named_or_null<QLineEdit>(window, name))
+    if (auto *entry = reach<QLineEdit>(window, name, how))
         return entry->text();
-    if (auto *label = find_named_or_null<QLabel>(window, name))
+    if (auto *label = reach<QLabel>(window, name, how))
         return label->text();
-    return QStringLiteral("(no control)");
+    return std::nullopt;
 }
 
 } // namespace
@@ -314,7 +331,7 @@ int main(int argc, char **argv)
     QObject::connect(&watch, &QTimer::timeout, [&] {
         bool all = true;
         for (auto it = expected.cbegin(); it != expected.cend() && all; ++it)
-            all = shown_by(&window, it.key()) == it.value();
+            all = shown_by(&window, it.key(), Reach::OnScreen).value_or(it.value()) == it.value();
         if (all || monotonic_ns() - last_byte_ns > 2'000'000'000LL) {
             shown_ns = all ? monotonic_ns() : 0;
             QCoreApplication::quit();
@@ -354,9 +371,14 @@ int main(int argc, char **argv)
     const double seconds = double(last_byte_ns - wall_start) / 1e9;
     // The last reply of an idle run is not part of the idle time.
 
+    // The pages not open show what was reported meanwhile when the operator opens them, once the
+    // values still paced have had the 100 ms the last value may take.
+    QTimer::singleShot(100, &app, &QCoreApplication::quit);
+    app.exec();
     QStringList wrong;
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        const QString shown = shown_by(&window, it.key());
+        const QString shown =
+            shown_by(&window, it.key(), Reach::OpeningPages).value_or(QStringLiteral("(no control)"));
         if (shown != it.value())
             wrong << it.key() + QStringLiteral(": ") + shown + QStringLiteral(" instead of ") + it.value();
     }

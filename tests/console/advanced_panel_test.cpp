@@ -37,6 +37,7 @@ private slots:
     void closedPort_warnsPerCommand_butABadEntryStopsFirst();
     void report_showsInItsControl_data();
     void report_showsInItsControl();
+    void hiddenPage_showsWhatWasReportedWhenOpened();
     void readAllBrightness_isAskedOfTheOwner();
 
 private:
@@ -70,8 +71,10 @@ void AdvancedPanelTest::cleanup()
 QWidget *AdvancedPanelTest::tab(const QString &title) const
 {
     for (int i = 0; i < panel->count(); ++i) {
-        if (panel->tabText(i) == title)
+        if (panel->tabText(i) == title) {
+            panel->setCurrentIndex(i); // opened, as the operator does to reach it
             return panel->widget(i);
+        }
     }
     qFatal("no tab \"%s\"", qPrintable(title));
 }
@@ -285,6 +288,40 @@ void AdvancedPanelTest::report_showsInItsControl()
     state->report_channel(func, channel, value);
     time.pass(clock);
     QCOMPARE(text_of(), shown.isEmpty() ? before : shown);
+    QVERIFY(sender.sent.isEmpty());
+}
+
+void AdvancedPanelTest::hiddenPage_showsWhatWasReportedWhenOpened()
+{
+    tab(QStringLiteral("定时设置"));
+    auto *duration = control<QLineEdit>(QStringLiteral("CH1 持续时间(us)"));
+    auto *delay = control<QLineEdit>(QStringLiteral("CH1 延迟时间(us)"));
+    duration->setText(QStringLiteral("123")); // typed, not sent
+    delay->setText(QStringLiteral("456"));
+    tab(QStringLiteral("触发设置"));
+
+    state->report_channel(u'P', 0, 700);
+    state->report_channel(u'R', 1, 9); // the burst and fan pages were never opened
+    state->report_channel(u'R', 1, 10);
+    state->report_global(u'F', 1);
+    state->report_channel(u'G', 0, 42); // the open page shows at once
+    time.pass(clock);
+    QCOMPARE(panel->tabText(panel->currentIndex()), QStringLiteral("触发设置"));
+    QCOMPARE(control<QLineEdit>(QStringLiteral("CH1 去抖(ms)"))->text(), QStringLiteral("42"));
+
+    tab(QStringLiteral("定时设置"));
+    QCOMPARE(duration->text(), QStringLiteral("123")); // nothing reported: the typed text stays
+    QCOMPARE(delay->text(), QStringLiteral("700"));
+    tab(QStringLiteral("Burst设置"));
+    QCOMPARE(control<QLineEdit>(QStringLiteral("CH2 计数值"))->text(), QStringLiteral("10"));
+    tab(QStringLiteral("风扇"));
+    QCOMPARE(control<QLabel>(QStringLiteral("风扇状态"))->text(), QStringLiteral("运行中"));
+
+    // Shown once: a later edit is not overwritten when the page opens again.
+    delay->setText(QStringLiteral("5"));
+    tab(QStringLiteral("触发设置"));
+    tab(QStringLiteral("定时设置"));
+    QCOMPARE(delay->text(), QStringLiteral("5"));
     QVERIFY(sender.sent.isEmpty());
 }
 

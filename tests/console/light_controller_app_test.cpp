@@ -71,6 +71,8 @@ private:
     QLineEdit *entry(const QString &name) const { return find_named<QLineEdit>(app.get(), name); }
     QGroupBox *frame(const QString &title) const;
     void connect_window();
+    // The notebook builds a page when it is first opened.
+    void open_every_page();
 
     RecordingLink *link = nullptr;
     RecordingDialogs dialogs;
@@ -112,6 +114,13 @@ void LightControllerAppTest::connect_window()
 {
     button(QStringLiteral("连接"))->click();
     QVERIFY(link->open);
+}
+
+void LightControllerAppTest::open_every_page()
+{
+    auto *notebook = app->findChild<AdvancedPanel *>();
+    for (int page = 0; page < notebook->count(); ++page)
+        notebook->setCurrentIndex(page);
 }
 
 void LightControllerAppTest::connect_logsAndReadsChannelCount()
@@ -563,11 +572,8 @@ void LightControllerAppTest::trendAtDefaultSize_leavesNotebookAndLogInView()
 void LightControllerAppTest::controls_carryTheirOwnAccessibleNames()
 {
     // Entries, selectors, scales, check boxes and value read-outs: unnamed, a screen reader would
-    // announce the title of the frame around them, the same for all of them. The parameter-set
-    // tab builds its controls when first opened.
-    auto *notebook = app->findChild<AdvancedPanel *>();
-    notebook->setCurrentIndex(notebook->count() - 1);
-    QCOMPARE(notebook->tabText(notebook->currentIndex()), QStringLiteral("参数集"));
+    // announce the title of the frame around them, the same for all of them.
+    open_every_page();
     QStringList names;
     const auto widgets = app->findChildren<QWidget *>();
     for (QWidget *widget : widgets) {
@@ -597,8 +603,7 @@ void LightControllerAppTest::controls_carryTheirOwnAccessibleNames()
 // its value and text. Every frame announces its own title, never the title of a frame around it.
 void LightControllerAppTest::readOutsAndFrames_tellWhatTheyAreAndWhatTheyShow()
 {
-    auto *notebook = app->findChild<AdvancedPanel *>();
-    notebook->setCurrentIndex(notebook->count() - 1); // the parameter-set tab is built when opened
+    open_every_page();
     connect_window();
     int read_outs = 0;
     const auto labels = app->findChildren<QLabel *>();

@@ -69,8 +69,8 @@ public:
         void (AdvancedPanel::*handler)(int idx);
     };
 
-    ChannelRow(AdvancedPanel *panel, QWidget *tab, QGridLayout *grid, const QStringList &headers, int idx)
-        : idx(idx), _panel(panel), _tab(tab), _grid(grid), _headers(headers)
+    ChannelRow(AdvancedPanel *panel, QWidget *tab, const QStringList &headers, int idx)
+        : idx(idx), _panel(panel), _tab(tab), _grid(_grid_of(tab)), _headers(headers)
     {
         place(plain_label(txt::ROW_LABEL.arg(idx + 1).arg(channel_letter(idx)), tab));
     }
@@ -129,7 +129,7 @@ public:
 private:
     void shows(QChar func, QWidget *control, ShowValue show)
     {
-        _panel->_backfill_targets[func][idx] = std::move(show);
+        _panel->_shows(_tab, func, idx, std::move(show));
         CachedBackdrop::keep_for(control);
     }
     // Each control is named for its channel and column ("CH2 去抖(ms)"), for screen readers and
@@ -157,57 +157,93 @@ AdvancedPanel::AdvancedPanel(CommandSender &sender, ControllerState &state, Fram
                              QWidget *parent)
     : QTabWidget(parent), _sender(sender)
 {
-    _build_trigger_tab();
-    _build_io_tab();
-    _build_timer_tab();
-    _build_burst_tab();
-    _build_fan_tab();
-    _build_system_tab();
+    _add_page(txt::TAB_TRIGGER, &AdvancedPanel::_build_trigger_tab);
+    _add_page(txt::TAB_IO, &AdvancedPanel::_build_io_tab);
+    _add_page(txt::TAB_TIMER, &AdvancedPanel::_build_timer_tab);
+    _add_page(txt::TAB_BURST, &AdvancedPanel::_build_burst_tab);
+    _add_page(txt::TAB_FAN, &AdvancedPanel::_build_fan_tab);
+    _add_page(txt::TAB_SYSTEM, &AdvancedPanel::_build_system_tab);
     setCurrentIndex(0);
+    _open_page(0);
+    connect(this, &QTabWidget::currentChanged, this, guarded([this](int index) { _open_page(index); }));
+    // Every function a page shows: those its family reads.
     new ReportBatch(
         state, clock,
-        codes_where([this](const FunctionRow &row) { return _backfill_targets.contains(row.func()); }),
+        codes_where([](const FunctionRow &row) { return row.group != Group::None && (row.access & ChannelRead); }),
         QString(QChar(funcs::FAN)),
-        [this](QChar func, int channel, qint64 value) {
-            if (channel == ReportBatch::GLOBAL)
-                set_fan(value != 0);
-            else
-                backfill(func, channel, value);
-        },
-        this);
+        [this](QChar func, int channel, qint64 value) { _show_report(func, channel, value); }, this);
 }
 
-QWidget *AdvancedPanel::_make_grid_frame(const QString &title)
+void AdvancedPanel::_add_page(const QString &title, void (AdvancedPanel::*build)(QWidget *page))
 {
-    auto *frame = new QWidget(this);
-    auto *grid = new QGridLayout(frame);
+    auto *page = new QWidget(this);
+    addTab(page, title);
+    _pages.append({page, build});
+}
+
+void AdvancedPanel::_open_page(int index)
+{
+    if (index < 0 || index >= _pages.size()) // a page added by the owner
+        return;
+    Page &page = _pages[index];
+    if (!page.built) {
+        page.built = true;
+        (this->*page.build)(page.widget);
+    }
+    for (auto it = _unshown.begin(); it != _unshown.end();) {
+        const auto target = _targets.constFind(it.key());
+        if (target != _targets.cend() && target->page == page.widget) {
+            target->show(it.value());
+            it = _unshown.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void AdvancedPanel::_show_report(QChar func, int channel, qint64 value)
+{
+    const auto target = _targets.constFind({func, channel});
+    if (target != _targets.cend() && target->page == currentWidget())
+        target->show(value);
+    else
+        _unshown.insert({func, channel}, value);
+}
+
+void AdvancedPanel::_shows(QWidget *page, QChar func, int channel, ShowValue show)
+{
+    _targets.insert({func, channel}, {page, std::move(show)});
+}
+
+QGridLayout *AdvancedPanel::_grid_of(QWidget *page)
+{
+    if (auto *grid = qobject_cast<QGridLayout *>(page->layout()))
+        return grid;
+    auto *grid = new QGridLayout(page);
     grid->setContentsMargins(TAB_MARGIN_PX, TAB_MARGIN_PX, TAB_MARGIN_PX, TAB_MARGIN_PX);
-    addTab(frame, title);
-    return frame;
+    return grid;
 }
 
-QGridLayout *AdvancedPanel::_build_channel_tab(const QString &title, const QStringList &headers,
-                                               const std::function<void(ChannelRow &row)> &build_row)
+void AdvancedPanel::_build_channel_tab(QWidget *tab, const QStringList &headers,
+                                       const std::function<void(ChannelRow &row)> &build_row)
 {
-    QWidget *tab = _make_grid_frame(title);
-    auto *grid = static_cast<QGridLayout *>(tab->layout());
+    QGridLayout *grid = _grid_of(tab);
     for (int column = 0; column < headers.size(); ++column) {
         grid->addWidget(plain_label(headers.at(column), ui_font(9, true), nullptr, tab), 0, column);
     }
     for (int idx = 0; idx < CHANNEL_COUNT; ++idx) {
-        ChannelRow row(this, tab, grid, headers, idx);
+        ChannelRow row(this, tab, headers, idx);
         build_row(row);
     }
     // Keeps the rows at the top left however large the notebook grows.
     grid->setColumnStretch(static_cast<int>(headers.size()), 1);
     grid->setRowStretch(CHANNEL_COUNT + 2, 1);
-    return grid;
 }
 
-void AdvancedPanel::_build_trigger_tab()
+void AdvancedPanel::_build_trigger_tab(QWidget *tab)
 {
-    QGridLayout *grid = _build_channel_tab(
-        txt::TAB_TRIGGER,
+    _build_channel_tab(
+        tab,
         {txt::HEAD_CHANNEL, txt::HEAD_DEBOUNCE, txt::HEAD_TRIGGER_DELAY, txt::HEAD_LEVEL_INVERT,
          txt::HEAD_LEVEL, txt::HEAD_ACTIONS},
         [this](ChannelRow &row) {
@@ -221,19 +257,18 @@ void AdvancedPanel::_build_trigger_tab()
             row.actions({{txt::APPLY, ROW_BUTTON_CHARS, &AdvancedPanel::_apply_trigger},
                          {txt::READ, ROW_BUTTON_CHARS, &AdvancedPanel::_read_trigger}});
         });
-    QWidget *tab = grid->parentWidget();
     auto *bulk = new QHBoxLayout;
     bulk->addStretch(1);
     bulk->addWidget(_button(tab, txt::READ_ALL_TRIGGER, 16, [this] { _read_all_trigger(); }));
     bulk->addWidget(_button(tab, txt::READ_ALL_LEVELS, 14, [this] { _read_all_levels(); }));
     bulk->addStretch(1);
-    grid->addLayout(bulk, CHANNEL_COUNT + 1, 0, 1, 6);
+    _grid_of(tab)->addLayout(bulk, CHANNEL_COUNT + 1, 0, 1, 6);
 }
 
-void AdvancedPanel::_build_io_tab()
+void AdvancedPanel::_build_io_tab(QWidget *tab)
 {
     _build_channel_tab(
-        txt::TAB_IO,
+        tab,
         {txt::HEAD_CHANNEL, txt::HEAD_OUTPUT_INVERT, txt::HEAD_IO_SOURCE, txt::HEAD_OUTPUT,
          txt::HEAD_ACTIONS},
         [this](ChannelRow &row) {
@@ -249,9 +284,9 @@ void AdvancedPanel::_build_io_tab()
         });
 }
 
-void AdvancedPanel::_build_timer_tab()
+void AdvancedPanel::_build_timer_tab(QWidget *tab)
 {
-    _build_channel_tab(txt::TAB_TIMER,
+    _build_channel_tab(tab,
                        {txt::HEAD_CHANNEL, txt::HEAD_DURATION, txt::HEAD_TIMER_DELAY, txt::HEAD_ACTIONS},
                        [this](ChannelRow &row) {
                            timer_widgets[row.idx] = {
@@ -263,10 +298,10 @@ void AdvancedPanel::_build_timer_tab()
                        });
 }
 
-void AdvancedPanel::_build_burst_tab()
+void AdvancedPanel::_build_burst_tab(QWidget *tab)
 {
     _build_channel_tab(
-        txt::TAB_BURST,
+        tab,
         {txt::HEAD_CHANNEL, txt::HEAD_COUNT, txt::HEAD_BURST_SOURCE, txt::HEAD_EDGE, txt::HEAD_ACTIONS},
         [this](ChannelRow &row) {
             burst_widgets[row.idx] = {
@@ -281,10 +316,9 @@ void AdvancedPanel::_build_burst_tab()
         });
 }
 
-void AdvancedPanel::_build_fan_tab()
+void AdvancedPanel::_build_fan_tab(QWidget *tab)
 {
-    QWidget *tab = _make_grid_frame(txt::TAB_FAN);
-    auto *grid = static_cast<QGridLayout *>(tab->layout());
+    QGridLayout *grid = _grid_of(tab);
     auto *row = new QHBoxLayout;
     row->addWidget(plain_label(txt::FAN, ui_font(9, true), nullptr, tab));
     row->addWidget(_button(tab, txt::FAN_ON, 5,
@@ -297,6 +331,7 @@ void AdvancedPanel::_build_fan_tab()
     name_readout(lbl_fan, txt::FAN_STATE_NAME);
     fix_size_for(lbl_fan, {txt::FAN_UNKNOWN, txt::FAN_RUNNING, txt::FAN_STOPPED});
     CachedBackdrop::keep_for(lbl_fan);
+    _shows(tab, funcs::FAN, ReportBatch::GLOBAL, [this](qint64 value) { _set_fan(value != 0); });
     row->addWidget(lbl_fan);
     row->addStretch(1);
     grid->addLayout(row, 0, 0);
@@ -304,10 +339,9 @@ void AdvancedPanel::_build_fan_tab()
     grid->setRowStretch(2, 1);
 }
 
-void AdvancedPanel::_build_system_tab()
+void AdvancedPanel::_build_system_tab(QWidget *tab)
 {
-    QWidget *tab = _make_grid_frame(txt::TAB_SYSTEM);
-    auto *grid = static_cast<QGridLayout *>(tab->layout());
+    QGridLayout *grid = _grid_of(tab);
     struct Command
     {
         QString text;
@@ -353,15 +387,7 @@ QPushButton *AdvancedPanel::_button(QWidget *parent, const QString &text, int wi
     return button;
 }
 
-void AdvancedPanel::backfill(QChar func, int idx, qint64 value)
-{
-    const auto targets = _backfill_targets.constFind(func);
-    if (targets == _backfill_targets.cend() || idx < 0 || idx >= CHANNEL_COUNT)
-        return;
-    (*targets)[idx](value);
-}
-
-void AdvancedPanel::set_fan(bool on)
+void AdvancedPanel::_set_fan(bool on)
 {
     show_if_changed(lbl_fan, on ? txt::FAN_RUNNING : txt::FAN_STOPPED);
     set_text_colour(lbl_fan, on ? colours::GREEN : colours::GREY);

@@ -3,10 +3,12 @@
 #include "link/protocol.h"
 
 #include <QHash>
+#include <QList>
 #include <QTabWidget>
 
 #include <array>
 #include <functional>
+#include <utility>
 
 class QGridLayout;
 class QLabel;
@@ -24,8 +26,12 @@ class FrameClock;
 class ReadOnlyCombo;
 
 // The notebook of per-channel trigger, IO, timer and burst parameters, the fan and the system
-// commands. Buttons send through the sender, one command at a time in a fixed order; backfill and
-// set_fan show what the controller reported, as the state passes it on, and never send.
+// commands. Buttons send through the sender, one command at a time in a fixed order; the controls
+// show what the controller reported, as the state passes it on, and never send.
+//
+// A page is built when it is first opened, and only the open page's controls take reported values
+// as they come: a page that opens shows the last value reported for each of its controls while it
+// was hidden, and keeps what it showed (or what the operator typed) where nothing was reported.
 class AdvancedPanel : public QTabWidget
 {
     Q_OBJECT
@@ -33,11 +39,6 @@ class AdvancedPanel : public QTabWidget
 public:
     AdvancedPanel(CommandSender &sender, link::ControllerState &state, FrameClock &clock,
                   QWidget *parent = nullptr);
-
-    // Writes a reply value into the control of row idx that shows func; a value that a selector's
-    // code table does not name, or a function no control shows, changes nothing.
-    void backfill(QChar func, int idx, qint64 value);
-    void set_fan(bool on);
 
 signals:
     // "读取全部亮度" of the system tab reads what the command bar's button of that name reads.
@@ -83,16 +84,38 @@ private:
 
     class ChannelRow;
     using ShowValue = std::function<void(qint64 value)>;
+    using Control = std::pair<QChar, int>; // a function and its channel (GLOBAL for the controller)
 
-    QWidget *_make_grid_frame(const QString &title);
-    QGridLayout *_build_channel_tab(const QString &title, const QStringList &headers,
-                                    const std::function<void(ChannelRow &row)> &build_row);
-    void _build_trigger_tab();
-    void _build_io_tab();
-    void _build_timer_tab();
-    void _build_burst_tab();
-    void _build_fan_tab();
-    void _build_system_tab();
+    struct Page
+    {
+        QWidget *widget;
+        void (AdvancedPanel::*build)(QWidget *page);
+        bool built = false;
+    };
+    struct Target
+    {
+        QWidget *page;
+        ShowValue show;
+    };
+
+    void _add_page(const QString &title, void (AdvancedPanel::*build)(QWidget *page));
+    void _open_page(int index);
+    // Shows a reported value in its control, or keeps it for when the control's page opens; a
+    // value that a selector's code table does not name, or a function no control shows, changes
+    // nothing.
+    void _show_report(QChar func, int channel, qint64 value);
+    void _shows(QWidget *page, QChar func, int channel, ShowValue show);
+
+    static QGridLayout *_grid_of(QWidget *page);
+    void _build_channel_tab(QWidget *page, const QStringList &headers,
+                            const std::function<void(ChannelRow &row)> &build_row);
+    void _build_trigger_tab(QWidget *page);
+    void _build_io_tab(QWidget *page);
+    void _build_timer_tab(QWidget *page);
+    void _build_burst_tab(QWidget *page);
+    void _build_fan_tab(QWidget *page);
+    void _build_system_tab(QWidget *page);
+    void _set_fan(bool on);
     QPushButton *_button(QWidget *parent, const QString &text, int width_chars, std::function<void()> action);
 
     void _send_value(QChar func, int idx, const QString &field);
@@ -106,7 +129,9 @@ private:
     std::array<TimerRow, link::CHANNEL_COUNT> timer_widgets{};
     std::array<BurstRow, link::CHANNEL_COUNT> burst_widgets{};
     QLabel *lbl_fan = nullptr;
-    QHash<QChar, std::array<ShowValue, link::CHANNEL_COUNT>> _backfill_targets;
+    QList<Page> _pages;
+    QHash<Control, Target> _targets; // the controls of the pages built so far
+    QHash<Control, qint64> _unshown; // reported while their page was hidden
 };
 
 } // namespace lc::console
