@@ -113,6 +113,14 @@ QWidget *CurrentMonitorPanel::_build_bar()
     QLabel *factor_label = plain_label(txt::FACTOR_LABEL, ui_font(9), nullptr, bar);
     var_k = new QLineEdit(txt::DEFAULT_FACTOR, bar);
     var_k->setAccessibleName(txt::FACTOR_NAME);
+    // Read as a number when typed, not on every reading that takes it.
+    const auto read_factor = [this](const QString &text) {
+        bool valid = false;
+        const double factor = text.trimmed().toDouble(&valid);
+        _typed_factor = valid ? std::optional(factor) : std::nullopt;
+    };
+    read_factor(var_k->text());
+    connect(var_k, &QLineEdit::textChanged, this, guarded(read_factor));
     var_k->setFont(mono_font(10));
     set_width_chars(var_k, 8, WidthKind::Entry);
     auto *btn_recompute = new QPushButton(txt::RECOMPUTE, bar);
@@ -246,13 +254,6 @@ void CurrentMonitorPanel::_refresh_all()
             _refresh(idx);
     }
     _apply_factor();
-}
-
-std::optional<double> CurrentMonitorPanel::_factor() const
-{
-    bool valid = false;
-    const double factor = var_k->text().trimmed().toDouble(&valid);
-    return valid ? std::optional(factor) : std::nullopt;
 }
 
 void CurrentMonitorPanel::_record(const ChannelReports &readings, bool continued)

@@ -74,7 +74,7 @@ private:
     void _note_gap();
     void _refresh(int idx);
     void _refresh_all();
-    std::optional<double> _factor() const;
+    std::optional<double> _factor() const { return _typed_factor; }
     void _record(const link::ChannelReports &readings, bool continued);
     void _apply_factor();
     void _toggle_trend();
@@ -86,6 +86,7 @@ private:
     std::array<std::optional<qint64>, link::CHANNEL_COUNT> current_mv;
     std::array<Cell, link::CHANNEL_COUNT> cells{};
     QLineEdit *var_k = nullptr;
+    std::optional<double> _typed_factor; // what var_k holds, read as a number whenever it changes
     QCheckBox *var_auto = nullptr;
     QToolButton *btn_trend = nullptr;
     CurrentTrendChart *_trend = nullptr; // built when first opened
