@@ -168,8 +168,9 @@ AdvancedPanel::AdvancedPanel(CommandSender &sender, ControllerState &state, Fram
     connect(this, &QTabWidget::currentChanged, this, guarded([this](int index) { _open_page(index); }));
     // Every function a page shows: those its family reads.
     new ReportBatch(
-        state, clock,
-        codes_where([](const FunctionRow &row) { return row.group != Group::None && (row.access & ChannelRead); }),
+        state, clock, codes_where([](const FunctionRow &row) {
+            return row.group != Group::None && (row.access & ChannelRead);
+        }),
         QString(QChar(funcs::FAN)),
         [this](QChar func, int channel, qint64 value) { _show_report(func, channel, value); }, this);
 }
@@ -242,21 +243,20 @@ void AdvancedPanel::_build_channel_tab(QWidget *tab, const QStringList &headers,
 
 void AdvancedPanel::_build_trigger_tab(QWidget *tab)
 {
-    _build_channel_tab(
-        tab,
-        {txt::HEAD_CHANNEL, txt::HEAD_DEBOUNCE, txt::HEAD_TRIGGER_DELAY, txt::HEAD_LEVEL_INVERT,
-         txt::HEAD_LEVEL, txt::HEAD_ACTIONS},
-        [this](ChannelRow &row) {
-            trig_widgets[row.idx] = {
-                row.entry(funcs::DEBOUNCE, QStringLiteral("1"), 8),
-                row.entry(funcs::TRIGGER_DELAY, QStringLiteral("0"), 8),
-                row.selector(funcs::TRIGGER_INVERT, INVERT_CHOICES, INVERT_CHOICES.at(0), 6,
-                             SelectorShows::ValueField),
-                row.value_label(funcs::LEVEL, colours::ORANGE),
-            };
-            row.actions({{txt::APPLY, ROW_BUTTON_CHARS, &AdvancedPanel::_apply_trigger},
-                         {txt::READ, ROW_BUTTON_CHARS, &AdvancedPanel::_read_trigger}});
-        });
+    _build_channel_tab(tab,
+                       {txt::HEAD_CHANNEL, txt::HEAD_DEBOUNCE, txt::HEAD_TRIGGER_DELAY,
+                        txt::HEAD_LEVEL_INVERT, txt::HEAD_LEVEL, txt::HEAD_ACTIONS},
+                       [this](ChannelRow &row) {
+                           trig_widgets[row.idx] = {
+                               row.entry(funcs::DEBOUNCE, QStringLiteral("1"), 8),
+                               row.entry(funcs::TRIGGER_DELAY, QStringLiteral("0"), 8),
+                               row.selector(funcs::TRIGGER_INVERT, INVERT_CHOICES, INVERT_CHOICES.at(0), 6,
+                                            SelectorShows::ValueField),
+                               row.value_label(funcs::LEVEL, colours::ORANGE),
+                           };
+                           row.actions({{txt::APPLY, ROW_BUTTON_CHARS, &AdvancedPanel::_apply_trigger},
+                                        {txt::READ, ROW_BUTTON_CHARS, &AdvancedPanel::_read_trigger}});
+                       });
     auto *bulk = new QHBoxLayout;
     bulk->addStretch(1);
     bulk->addWidget(_button(tab, txt::READ_ALL_TRIGGER, 16, [this] { _read_all_trigger(); }));
@@ -267,27 +267,25 @@ void AdvancedPanel::_build_trigger_tab(QWidget *tab)
 
 void AdvancedPanel::_build_io_tab(QWidget *tab)
 {
-    _build_channel_tab(
-        tab,
-        {txt::HEAD_CHANNEL, txt::HEAD_OUTPUT_INVERT, txt::HEAD_IO_SOURCE, txt::HEAD_OUTPUT,
-         txt::HEAD_ACTIONS},
-        [this](ChannelRow &row) {
-            io_widgets[row.idx] = {
-                row.selector(funcs::OUTPUT_INVERT, INVERT_CHOICES, INVERT_CHOICES.at(0), 6,
-                             SelectorShows::ValueField),
-                row.selector(funcs::IO_SOURCE, IO_SRC_NAMES, IO_SRC_NAMES.at(0), 8,
-                             SelectorShows::ChoiceName),
-                row.value_label(funcs::OUTPUT, colours::GREEN),
-            };
-            row.actions({{txt::APPLY, ROW_BUTTON_CHARS, &AdvancedPanel::_apply_io},
-                         {txt::READ, ROW_BUTTON_CHARS, &AdvancedPanel::_read_io}});
-        });
+    _build_channel_tab(tab,
+                       {txt::HEAD_CHANNEL, txt::HEAD_OUTPUT_INVERT, txt::HEAD_IO_SOURCE, txt::HEAD_OUTPUT,
+                        txt::HEAD_ACTIONS},
+                       [this](ChannelRow &row) {
+                           io_widgets[row.idx] = {
+                               row.selector(funcs::OUTPUT_INVERT, INVERT_CHOICES, INVERT_CHOICES.at(0), 6,
+                                            SelectorShows::ValueField),
+                               row.selector(funcs::IO_SOURCE, IO_SRC_NAMES, IO_SRC_NAMES.at(0), 8,
+                                            SelectorShows::ChoiceName),
+                               row.value_label(funcs::OUTPUT, colours::GREEN),
+                           };
+                           row.actions({{txt::APPLY, ROW_BUTTON_CHARS, &AdvancedPanel::_apply_io},
+                                        {txt::READ, ROW_BUTTON_CHARS, &AdvancedPanel::_read_io}});
+                       });
 }
 
 void AdvancedPanel::_build_timer_tab(QWidget *tab)
 {
-    _build_channel_tab(tab,
-                       {txt::HEAD_CHANNEL, txt::HEAD_DURATION, txt::HEAD_TIMER_DELAY, txt::HEAD_ACTIONS},
+    _build_channel_tab(tab, {txt::HEAD_CHANNEL, txt::HEAD_DURATION, txt::HEAD_TIMER_DELAY, txt::HEAD_ACTIONS},
                        [this](ChannelRow &row) {
                            timer_widgets[row.idx] = {
                                row.entry(funcs::ON_TIME, QStringLiteral("600"), 12),
@@ -301,8 +299,7 @@ void AdvancedPanel::_build_timer_tab(QWidget *tab)
 void AdvancedPanel::_build_burst_tab(QWidget *tab)
 {
     _build_channel_tab(
-        tab,
-        {txt::HEAD_CHANNEL, txt::HEAD_COUNT, txt::HEAD_BURST_SOURCE, txt::HEAD_EDGE, txt::HEAD_ACTIONS},
+        tab, {txt::HEAD_CHANNEL, txt::HEAD_COUNT, txt::HEAD_BURST_SOURCE, txt::HEAD_EDGE, txt::HEAD_ACTIONS},
         [this](ChannelRow &row) {
             burst_widgets[row.idx] = {
                 row.entry(funcs::BURST_COUNT, QStringLiteral("1"), 8),
