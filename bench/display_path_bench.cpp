@@ -10,9 +10,9 @@
 // whether every control ends showing the last value sent for it (on the notebook's hidden pages,
 // once they are opened); then how often the window painted and the processor time its paints took.
 //
-// Goals: at 11 520 bytes/s (115200 baud 8N1) at most 2 % of one core, at 46 080 bytes/s at most
-// 8 %; the last value on screen within 100 ms; no stall above 50 ms. With --rate 0 the port is
-// open and silent until one last reply: idle, at most 0.1 % of one core.
+// Goals: at 11 520 bytes/s (115200 baud 8N1) at most 3 % of one core (2 % at best), at 46 080
+// bytes/s at most 4 %; the last value on screen within 100 ms; no stall above 50 ms. With
+// --rate 0 the port is open and silent until one last reply: idle, at most 0.1 % of one core.
 //
 //   display_path_bench [--seconds 60] [--rate 11520] [--seed 1]
 

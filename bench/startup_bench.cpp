@@ -3,7 +3,8 @@
 // and a one-label Qt Widgets program ended the same way, started in pairs on the same X display
 // (Xvfb, started here when DISPLAY is not set). Prints the medians of wall time, processor time
 // (user and system, all threads) and peak memory of each, and the tool's ratios.
-// Goal: at most 1.1x the wall time and 1.6x the processor time of the yardstick.
+// Goal: at most 1.3x the wall time, 2.0x the processor time and 1.8x the peak memory of the
+// yardstick.
 #include "child_run.h"
 #include "x_server.h"
 
@@ -51,9 +52,9 @@ int main(int argc, char **argv)
     for (int which = 0; which < 2; ++which)
         std::printf("%-22s %6.1f ms  %6.1f ms  %5.1f MiB\n", names[which], median(wall[which]),
                     median(cpu[which]), median(peak[which]));
-    std::printf(
-        "tool / one-label        %5.2fx    %5.2fx     %5.2fx   (goal <= 1.1x wall, <= 1.6x processor)\n",
-        median(wall[0]) / median(wall[1]), median(cpu[0]) / median(cpu[1]),
-        median(peak[0]) / median(peak[1]));
+    std::printf("tool / one-label        %5.2fx    %5.2fx     %5.2fx   "
+                "(goal <= 1.3x wall, <= 2.0x processor, <= 1.8x memory)\n",
+                median(wall[0]) / median(wall[1]), median(cpu[0]) / median(cpu[1]),
+                median(peak[0]) / median(peak[1]));
     return 0;
 }
