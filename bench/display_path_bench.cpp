@@ -334,6 +334,7 @@ int main(int argc, char **argv)
             all = shown_by(&window, it.key(), Reach::OnScreen).value_or(it.value()) == it.value();
         if (all || monotonic_ns() - last_byte_ns > 2'000'000'000LL) {
             shown_ns = all ? monotonic_ns() : 0;
+            watch.stop();
             QCoreApplication::quit();
         }
     });
