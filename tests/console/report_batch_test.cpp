@@ -43,6 +43,7 @@ private slots:
     void pacer_askedValueShowsAtOnceAndReplacesTheHeldOne();
     void streamOfReports_showsFiveTimesASecondAndEndsOnTheLast();
     void batch_keepsItsFunctions_andShowsWhatTheOperatorAsksAtOnce();
+    void batchOfOneChannel_showsOnlyThatChannelOfAReply();
 
 private:
     qint64 now = 0;
@@ -192,6 +193,26 @@ void ReportBatchTest::batch_keepsItsFunctions_andShowsWhatTheOperatorAsksAtOnce(
     now = 1000;
     state.report_channel(u'L', 0, 102);
     QCOMPARE(shown.size(), 4);
+}
+
+void ReportBatchTest::batchOfOneChannel_showsOnlyThatChannelOfAReply()
+{
+    ControllerState state;
+    FrameClock clock(nullptr, [this] { return now; });
+    QStringList shown;
+    ReportBatch batch(
+        state, clock, QStringLiteral("L"), {},
+        [&](QChar func, int channel, qint64 value) {
+            shown << QStringLiteral("%1 %2 %3").arg(func).arg(channel).arg(value);
+        },
+        nullptr, 2);
+    now = 0;
+    state.report_channels(u'L', {{0, 10}, {1, 11}, {2, 12}, {3, 13}});
+    now = 10;
+    state.report_channels(u'L', {{0, 20}, {2, 22}}); // held: it changes again
+    now = 60;
+    clock.tick();
+    QCOMPARE(shown, (QStringList{"L 2 12", "L 2 22"}));
 }
 
 QTEST_GUILESS_MAIN(ReportBatchTest)

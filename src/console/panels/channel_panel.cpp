@@ -78,7 +78,7 @@ ChannelPanel::ChannelPanel(int ch_idx, CommandSender &sender, ControllerState &s
     connect(combo_mode, &QComboBox::activated, this, guarded(this, &ChannelPanel::_on_mode_change));
     new ReportBatch(
         state, clock, QString(QChar(funcs::BRIGHTNESS)) + QChar(funcs::SWITCH) + QChar(funcs::MODE), {},
-        [this](QChar func, int channel, qint64 value) { _on_reported(func, channel, value); }, this);
+        [this](QChar func, int, qint64 value) { _on_reported(func, value); }, this, ch);
 }
 
 void ChannelPanel::set_brightness(qint64 value)
@@ -97,10 +97,8 @@ void ChannelPanel::set_mode(qint64 value)
         combo_mode->setCurrentIndex(combo_mode->findText(*name));
 }
 
-void ChannelPanel::_on_reported(QChar func, int channel, qint64 value)
+void ChannelPanel::_on_reported(QChar func, qint64 value)
 {
-    if (channel != ch)
-        return;
     switch (func.unicode()) {
     case funcs::BRIGHTNESS:
         set_brightness(value);

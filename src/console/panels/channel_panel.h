@@ -39,7 +39,7 @@ private:
     void _on_bri_change(int value);
     void _send_brightness();
     void _on_mode_change();
-    void _on_reported(QChar func, int channel, qint64 value);
+    void _on_reported(QChar func, qint64 value);
 
     const int ch;
     const QChar letter;

@@ -7,15 +7,20 @@
 namespace lc::console {
 
 ReportBatch::ReportBatch(link::ControllerState &state, FrameClock &clock, const QString &channel_funcs,
-                         const QString &global_funcs, Show show, QObject *parent)
+                         const QString &global_funcs, Show show, QObject *parent, int channel)
     : QObject(parent), _clock(clock), _channel_funcs(channel_funcs), _global_funcs(global_funcs),
-      _show(std::move(show))
+      _channel(channel), _show(std::move(show))
 {
     connect(&clock, &FrameClock::ticked, this, guarded(this, &ReportBatch::show_due));
-    connect(&state, &link::ControllerState::channel_reported, this,
-            guarded([this](QChar func, int channel, qint64 value) {
-                if (holds(func, channel))
-                    arrive(func, channel, value);
+    // One call a reply, not one a value: every panel hears every reply.
+    connect(&state, &link::ControllerState::channels_reported, this,
+            guarded([this](QChar func, const link::ChannelReports &reports, bool) {
+                if (!_channel_funcs.contains(func))
+                    return;
+                for (const link::ChannelReport &report : reports) {
+                    if (holds(func, report.channel))
+                        arrive(func, report.channel, report.value);
+                }
             }));
     connect(&state, &link::ControllerState::global_reported, this, guarded([this](QChar func, qint64 value) {
         if (holds(func, GLOBAL))
@@ -33,7 +38,9 @@ ReportBatch::ReportBatch(link::ControllerState &state, FrameClock &clock, const 
 
 bool ReportBatch::holds(QChar func, int channel) const
 {
-    return (channel == GLOBAL ? _global_funcs : _channel_funcs).contains(func);
+    if (channel == GLOBAL)
+        return _global_funcs.contains(func);
+    return (_channel == EVERY_CHANNEL || channel == _channel) && _channel_funcs.contains(func);
 }
 
 void ReportBatch::arrive(QChar func, int channel, qint64 value)

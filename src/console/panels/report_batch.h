@@ -25,13 +25,15 @@ class ReportBatch : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int GLOBAL = -1; // the channel of a whole-controller value
+    static constexpr int GLOBAL = -1;        // the channel of a whole-controller value
+    static constexpr int EVERY_CHANNEL = -2; // a batch that holds the functions of all channels
 
     using Show = std::function<void(QChar func, int channel, qint64 value)>;
 
-    // Holds the reports of the given per-channel and whole-controller functions.
+    // Holds the reports of the given per-channel functions (of one channel, or of every channel)
+    // and whole-controller functions.
     ReportBatch(link::ControllerState &state, FrameClock &clock, const QString &channel_funcs,
-                const QString &global_funcs, Show show, QObject *parent);
+                const QString &global_funcs, Show show, QObject *parent, int channel = EVERY_CHANNEL);
 
 private:
     // One of the functions this batch holds, per channel or for the whole controller.
@@ -42,6 +44,7 @@ private:
     FrameClock &_clock;
     const QString _channel_funcs;
     const QString _global_funcs;
+    const int _channel;
     const Show _show;
     DisplayPacer _pacer;
 };
