@@ -64,6 +64,7 @@ void TrafficLog::take_font()
         _ascii_advance[c] = metrics.horizontalAdvance(QChar(char16_t(c)));
     _advance.clear();
     _row_height = QFontMetrics(font()).lineSpacing();
+    _glyph_row.emplace(font());
 }
 
 qreal TrafficLog::advance(char32_t c) const
@@ -418,7 +419,7 @@ void TrafficLog::paintEvent(QPaintEvent *event)
         painter.setPen(selected ? palette().color(QPalette::HighlightedText) : QColor(colours::LOG_TEXT));
         int baseline = line.top + ascent;
         for (const QString &row : split_rows(line.text, line.rows)) {
-            painter.drawText(QPointF(MARGIN, baseline), row);
+            _glyph_row->draw(painter, QPointF(MARGIN, baseline), row);
             baseline += _row_height;
         }
         if (line.index == _current && hasFocus())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/log/log_lines.h"
+#include "console/look/glyph_row.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -115,6 +116,7 @@ private:
     bool _moving_by_batch = false;
 
     std::array<qreal, 128> _ascii_advance{};
+    std::optional<GlyphRow> _glyph_row; // the rows' face, for drawing without a layout
     mutable QHash<char32_t, qreal> _advance;
     int _row_height = 1;
 
