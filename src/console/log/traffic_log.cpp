@@ -5,6 +5,7 @@
 #include "console/log/traffic_log_accessible.h"
 #include "console/look/cached_backdrop.h"
 #include "console/look/look.h"
+#include "console/look/steady_scroll_bar.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -39,7 +40,8 @@ TrafficLog::TrafficLog(FrameClock &clock, QWidget *parent) : QAbstractScrollArea
     // The paint covers every pixel itself; a background filled first would be drawn twice.
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // lines wrap instead
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);          // lines wrap instead
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this)); // its range grows every frame
     // A bar that came and went would change the width, hence the rows, hence the need for the bar.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     verticalScrollBar()->setSingleStep(1);
