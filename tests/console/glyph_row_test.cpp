@@ -1,3 +1,4 @@
+#include "console/look/glyph_label.h"
 #include "console/look/glyph_row.h"
 #include "console/look/look.h"
 
@@ -17,6 +18,8 @@ class GlyphRowTest : public QObject
 private slots:
     void drawsWhatDrawTextDraws_data();
     void drawsWhatDrawTextDraws();
+    void labelLooksLikeAQLabel_data();
+    void labelLooksLikeAQLabel();
 };
 
 void GlyphRowTest::drawsWhatDrawTextDraws_data()
@@ -65,6 +68,55 @@ void GlyphRowTest::drawsWhatDrawTextDraws()
     const QImage actual = drawn([&](QPainter &painter) { GlyphRow(font).draw(painter, origin, text); });
     QVERIFY(expected != drawn([](QPainter &) {})); // something was drawn at all
     QCOMPARE(actual, expected);
+}
+
+void GlyphRowTest::labelLooksLikeAQLabel_data()
+{
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<bool>("from_glyphs"); // else painted as a QLabel paints
+
+    for (const qreal scale : {1.0, 2.0}) {
+        const QByteArray at = scale == 1.0 ? " 100%" : " 200%";
+        QTest::newRow("brightness" + at)
+            << lc::console::mono_font(12, true) << "255" << QSize(40, 24) << scale << true;
+        QTest::newRow("current" + at)
+            << lc::console::mono_font(22, true) << "2063.0 mA" << QSize(260, 41) << scale << true;
+        QTest::newRow("odd height" + at)
+            << lc::console::mono_font(10, true) << "1" << QSize(30, 19) << scale << true;
+        QTest::newRow("Chinese, painted as usual" + at)
+            << lc::console::mono_font(22, true) << QStringLiteral("系数无效") << QSize(260, 41) << scale
+            << false;
+    }
+}
+
+void GlyphRowTest::labelLooksLikeAQLabel()
+{
+    QFETCH(QFont, font);
+    QFETCH(QString, text);
+    QFETCH(QSize, size);
+    QFETCH(qreal, scale);
+    QFETCH(bool, from_glyphs);
+    QCOMPARE(GlyphRow(font).covers(text), from_glyphs);
+    const auto rendered = [&](QLabel &label) {
+        label.setTextFormat(Qt::PlainText);
+        label.setFont(font);
+        QPalette palette = label.palette();
+        palette.setColor(QPalette::WindowText, QColor(0x1e, 0x90, 0xff));
+        label.setPalette(palette);
+        label.setFixedSize(size);
+        QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::white);
+        label.render(&image);
+        return image;
+    };
+    QLabel stock(text);
+    lc::console::GlyphLabel drawn(text);
+    const QImage expected = rendered(stock);
+    QCOMPARE(rendered(drawn), expected);
 }
 
 QTEST_MAIN(GlyphRowTest)

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QVarLengthArray>
 
+#include <algorithm>
+
 namespace lc::console {
 
 GlyphRow::GlyphRow(const QFont &font) : _font(font), _face(QRawFont::fromFont(font))
@@ -26,6 +28,13 @@ GlyphRow::GlyphRow(const QFont &font) : _font(font), _face(QRawFont::fromFont(fo
         _glyphs[i] = glyphs[i];
         _advances[i] = advances[i].x();
     }
+}
+
+bool GlyphRow::covers(QStringView text) const
+{
+    return std::all_of(text.begin(), text.end(), [this](QChar c) {
+        return c.unicode() >= FIRST && c.unicode() <= LAST && _glyphs[c.unicode() - FIRST] != 0;
+    });
 }
 
 void GlyphRow::draw(QPainter &painter, const QPointF &origin, QStringView text) const

@@ -21,6 +21,8 @@ class GlyphRow
 public:
     explicit GlyphRow(const QFont &font);
 
+    // Whether every character of `text` is drawn from the table, without a layout.
+    bool covers(QStringView text) const;
     // Draws `text` with the left end of its baseline at `origin`, in the painter's pen.
     void draw(QPainter &painter, const QPointF &origin, QStringView text) const;
 

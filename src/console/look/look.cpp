@@ -1,5 +1,6 @@
 #include "console/look/look.h"
 
+#include "console/look/glyph_label.h"
 #include "console/panels/readout_accessible.h"
 
 #include <QFontMetrics>
@@ -117,13 +118,23 @@ QLabel *plain_label(const QString &text, QWidget *parent)
     return label;
 }
 
-QLabel *plain_label(const QString &text, const QFont &font, const char *colour, QWidget *parent)
+static QLabel *styled(QLabel *label, const QFont &font, const char *colour)
 {
-    QLabel *label = plain_label(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     if (colour)
         set_text_colour(label, colour);
     return label;
+}
+
+QLabel *plain_label(const QString &text, const QFont &font, const char *colour, QWidget *parent)
+{
+    return styled(new QLabel(text, parent), font, colour);
+}
+
+QLabel *readout_label(const QString &text, const QFont &font, const char *colour, QWidget *parent)
+{
+    return styled(new GlyphLabel(text, parent), font, colour);
 }
 
 void fix_size_for(QLabel *label, const QStringList &widest_texts)

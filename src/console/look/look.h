@@ -45,6 +45,9 @@ void set_text_colour(QWidget *widget, const char *colour);
 // A label that never reads its text as markup, with an optional font and colour.
 QLabel *plain_label(const QString &text, QWidget *parent);
 QLabel *plain_label(const QString &text, const QFont &font, const char *colour, QWidget *parent);
+// The same for a read-out whose value changes several times a second: drawn from looked-up glyphs
+// where it can be (GlyphLabel).
+QLabel *readout_label(const QString &text, const QFont &font, const char *colour, QWidget *parent);
 
 // Names a read-out (a label that shows a reading or a state) for assistive technology: the name
 // says what it is, and its text stays readable beside the name. Update its text through

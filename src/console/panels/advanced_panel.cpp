@@ -103,7 +103,7 @@ public:
 
     QLabel *value_label(QChar func, const char *colour)
     {
-        QLabel *label = plain_label(txt::NOT_READ_VALUE, mono_font(10, true), colour, _tab);
+        QLabel *label = readout_label(txt::NOT_READ_VALUE, mono_font(10, true), colour, _tab);
         fix_size_for(label, {QStringLiteral("0000")});
         shows(func, label, [label](qint64 value) { show_if_changed(label, QString::number(value)); });
         place(label);

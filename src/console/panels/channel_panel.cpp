@@ -33,7 +33,7 @@ ChannelPanel::ChannelPanel(int ch_idx, CommandSender &sender, ControllerState &s
     : QGroupBox(txt::CHANNEL_TITLE.arg(ch_idx + 1).arg(channel_letter(ch_idx)), parent), ch(ch_idx),
       letter(channel_letter(ch_idx)), _sender(sender), var_on(new QCheckBox(txt::SWITCH_ON, this)),
       var_bri(new QSlider(Qt::Horizontal, this)),
-      lbl_bri(plain_label(QStringLiteral("0"), mono_font(12, true), colours::BLUE, this)),
+      lbl_bri(readout_label(QStringLiteral("0"), mono_font(12, true), colours::BLUE, this)),
       combo_mode(new ReadOnlyCombo(MODE_LIST, 6, this))
 {
     // Unnamed, a frame inside a frame announces the outer one's title: all four would be the same.

@@ -80,7 +80,7 @@ QWidget *CurrentMonitorPanel::_build_cell(int idx)
     column->setSpacing(2);
     Cell &widgets = cells[idx];
     const QString channel = txt::CHANNEL_NAME.arg(idx + 1);
-    widgets.ma = plain_label(txt::NO_CURRENT, mono_font(22, true), colours::GREY, cell);
+    widgets.ma = readout_label(txt::NO_CURRENT, mono_font(22, true), colours::GREY, cell);
     name_readout(widgets.ma, channel + txt::CURRENT_NAME);
     // Room for a full-scale reading times a factor of a thousand.
     fix_size_for(widgets.ma, {QStringLiteral("0000000.0") + txt::MA_SUFFIX, txt::FACTOR_INVALID});
