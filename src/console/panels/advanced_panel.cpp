@@ -178,6 +178,8 @@ AdvancedPanel::AdvancedPanel(CommandSender &sender, ControllerState &state, Fram
 void AdvancedPanel::_add_page(const QString &title, void (AdvancedPanel::*build)(QWidget *page))
 {
     auto *page = new QWidget(this);
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(TAB_MARGIN_PX, TAB_MARGIN_PX, TAB_MARGIN_PX, TAB_MARGIN_PX);
     addTab(page, title);
     _pages.append({page, build});
 }
@@ -218,11 +220,7 @@ void AdvancedPanel::_shows(QWidget *page, QChar func, int channel, ShowValue sho
 
 QGridLayout *AdvancedPanel::_grid_of(QWidget *page)
 {
-    if (auto *grid = qobject_cast<QGridLayout *>(page->layout()))
-        return grid;
-    auto *grid = new QGridLayout(page);
-    grid->setContentsMargins(TAB_MARGIN_PX, TAB_MARGIN_PX, TAB_MARGIN_PX, TAB_MARGIN_PX);
-    return grid;
+    return static_cast<QGridLayout *>(page->layout());
 }
 
 void AdvancedPanel::_build_channel_tab(QWidget *tab, const QStringList &headers,

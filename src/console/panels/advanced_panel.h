@@ -106,7 +106,7 @@ private:
     void _show_report(QChar func, int channel, qint64 value);
     void _shows(QWidget *page, QChar func, int channel, ShowValue show);
 
-    static QGridLayout *_grid_of(QWidget *page);
+    static QGridLayout *_grid_of(QWidget *page); // every page lays its controls out on a grid
     void _build_channel_tab(QWidget *page, const QStringList &headers,
                             const std::function<void(ChannelRow &row)> &build_row);
     void _build_trigger_tab(QWidget *page);
