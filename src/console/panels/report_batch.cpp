@@ -15,8 +15,6 @@ ReportBatch::ReportBatch(link::ControllerState &state, FrameClock &clock, const 
     // One call a reply, not one a value: every panel hears every reply.
     connect(&state, &link::ControllerState::channels_reported, this,
             guarded([this](QChar func, const link::ChannelReports &reports, bool) {
-                if (!_channel_funcs.contains(func))
-                    return;
                 for (const link::ChannelReport &report : reports) {
                     if (holds(func, report.channel))
                         arrive(func, report.channel, report.value);
