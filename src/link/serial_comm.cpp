@@ -53,7 +53,7 @@ ConnectResult SerialComm::connect(const QString &port, int baud)
     ser = opened;
     _failure.reset();
     // QSerialPort reads into its buffer whenever its notifier fires; resting the notifier while
-    // gathering leaves the bytes in the system's buffer until the one read.
+    // gathering leaves the bytes in the system's buffer until the next read every GATHER_MS.
     _read_notifier = nullptr;
     for (QSocketNotifier *notifier : ser->findChildren<QSocketNotifier *>()) {
         if (notifier->type() == QSocketNotifier::Read)
