@@ -2,6 +2,7 @@
 
 #include "console/app/guarded_slot.h"
 #include "console/app/texts.h"
+#include "console/look/cached_backdrop.h"
 #include "console/look/look.h"
 #include "console/panels/command_sender.h"
 #include "console/panels/read_only_combo.h"
@@ -62,6 +63,7 @@ QWidget *CommandBar::_build_quick_row()
     grid->addWidget(plain_label(texts::GLOBAL_MODE, frame), 0, column++);
     combo_gmode = new ReadOnlyCombo(MODE_LIST, 6, frame);
     combo_gmode->setAccessibleName(texts::GLOBAL_MODE_NAME);
+    CachedBackdrop::keep_for(combo_gmode); // follows every mode report
     connect(combo_gmode, &QComboBox::activated, this, guarded(this, &CommandBar::_on_gmode_change));
     grid->addWidget(combo_gmode, 0, column++);
     grid->setColumnStretch(column, 1);
