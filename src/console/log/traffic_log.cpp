@@ -34,8 +34,9 @@ TrafficLog::TrafficLog(FrameClock &clock, QWidget *parent) : QAbstractScrollArea
     QFont font = latin_mono_font(9);
     // Rows are cut by adding up single advances; without kerning they add up to what is drawn.
     font.setKerning(false);
-    setFont(font);
-    take_font();
+    setFont(font); // takes the font's measures, unless it is the font the log already had
+    if (!_glyph_row)
+        take_font();
     setFocusPolicy(Qt::StrongFocus);
     // The paint covers every pixel itself; a background filled first would be drawn twice.
     viewport()->setAutoFillBackground(false);
