@@ -1,6 +1,5 @@
 #pragma once
 
-#include "console/app/frame_clock.h"
 #include "console/panels/display_pacer.h"
 
 #include <QObject>
@@ -13,6 +12,8 @@ class ControllerState;
 }
 
 namespace lc::console {
+
+class FrameClock;
 
 // Shows what the controller state reports at a readable rate (see DisplayPacer): a value that
 // keeps changing five times a second, anything else at once. A controller can report hundreds of
