@@ -1,6 +1,7 @@
 #include "panel_window.h"
 #include "window_view.h"
 
+#include <QTabWidget>
 #include <QTest>
 
 // Replies travel the window's whole receive path (RX line, reassembly, dispatch) into the panels.
@@ -15,6 +16,8 @@ private slots:
     void reply_fillsExactlyItsControls_data();
     void reply_fillsExactlyItsControls();
     void replyInPieces_landsInTheRightControls();
+    void valueWithoutAName_leavesTheLastNamedOne_data();
+    void valueWithoutAName_leavesTheLastNamedOne();
 
 private:
     std::unique_ptr<PanelWindow> w;
@@ -108,6 +111,64 @@ void ReceivePathTest::replyInPieces_landsInTheRightControls()
     QVERIFY(w->changes_since(before).contains(QStringLiteral("CH3 timer delay=12345678")));
     QCOMPARE(log_text(*w->app).count(QStringLiteral("[RX] ")), 7);
     QVERIFY(w->link->sent.isEmpty());
+}
+
+void ReceivePathTest::valueWithoutAName_leavesTheLastNamedOne_data()
+{
+    QTest::addColumn<QStringList>("replies");
+    QTest::addColumn<bool>("hidden"); // the selector's page is closed while they arrive
+    QTest::addColumn<bool>("apart");  // each shows before the next comes; otherwise they are paced
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("shown");
+
+    // clang-format off
+    QTest::newRow("mode, paced") << QStringList{"TA0000", "TA0001", "TA0002", "TA0007"}
+        << false << false << "CH1 模式" << "频闪";
+    QTest::newRow("global mode, paced") << QStringList{"T0000", "T0001", "T0009"}
+        << false << false << "全局模式" << "触发";
+    QTest::newRow("io source, paced") << QStringList{"MA0000", "MA0001", "MA0002", "MA0003", "MA0004"}
+        << false << false << "CH1 信号源" << "off";
+    QTest::newRow("burst source, paced") << QStringList{"VA0001", "VA0000", "VA0005"}
+        << false << false << "CH1 触发源" << "software";
+    QTest::newRow("edge, paced") << QStringList{"YA0000", "YA0001", "YA0003"}
+        << false << false << "CH1 触发边沿" << "下降沿";
+    QTest::newRow("io source, hidden") << QStringList{"MB0002", "MB0009"}
+        << true << true << "CH2 信号源" << "timer";
+    QTest::newRow("io source, hidden and paced") << QStringList{"MB0001", "MB0002", "MB0009"}
+        << true << false << "CH2 信号源" << "timer";
+    QTest::newRow("burst source, hidden") << QStringList{"VC0000", "VC0003"}
+        << true << true << "CH3 触发源" << "software";
+    QTest::newRow("edge, hidden") << QStringList{"YD0001", "YD0002"}
+        << true << true << "CH4 触发边沿" << "下降沿";
+    // clang-format on
+}
+
+void ReceivePathTest::valueWithoutAName_leavesTheLastNamedOne()
+{
+    QFETCH(QStringList, replies);
+    QFETCH(bool, hidden);
+    QFETCH(bool, apart);
+    QFETCH(QString, control);
+    QFETCH(QString, shown);
+
+    if (hidden) {
+        const auto notebooks = w->app->findChildren<QTabWidget *>();
+        for (QTabWidget *notebook : notebooks) {
+            for (int page = 0; page < notebook->count(); ++page) {
+                if (notebook->tabText(page) == u"风扇")
+                    notebook->setCurrentIndex(page);
+            }
+        }
+    } else {
+        w->named<QComboBox>(control); // opens its page
+    }
+    if (apart) {
+        for (const QString &reply : std::as_const(replies))
+            w->deliver({reply});
+    } else {
+        w->deliver(replies);
+    }
+    QCOMPARE(w->named<QComboBox>(control)->currentText(), shown);
 }
 
 QTEST_MAIN(ReceivePathTest)

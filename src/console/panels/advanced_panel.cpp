@@ -32,6 +32,13 @@ const QStringList INVERT_CHOICES = {QStringLiteral("0000"), QStringLiteral("0001
 // also take values outside their two choices) or as the name its code table gives.
 enum class SelectorShows { ValueField, ChoiceName };
 
+// The selectors that show a value by its name, with their code tables.
+const std::pair<char16_t, const QStringList &> NAMED_SELECTORS[] = {
+    {funcs::IO_SOURCE, IO_SRC_NAMES},
+    {funcs::BURST_SOURCE, BURST_SRC_NAMES},
+    {funcs::EDGE, BURST_EDGE_NAMES},
+};
+
 // The functions of a family that its tab's "读取" reads, in table order.
 QString reads_of(Group group)
 {
@@ -167,12 +174,14 @@ AdvancedPanel::AdvancedPanel(CommandSender &sender, ControllerState &state, Fram
     _open_page(0);
     connect(this, &QTabWidget::currentChanged, this, guarded([this](int index) { _open_page(index); }));
     // Every function a page shows: those its family reads.
-    new ReportBatch(
+    auto *reports = new ReportBatch(
         state, clock, codes_where([](const FunctionRow &row) {
             return row.group != Group::None && (row.access & ChannelRead);
         }),
         QString(QChar(funcs::FAN)),
         [this](QChar func, int channel, qint64 value) { _show_report(func, channel, value); }, this);
+    for (const auto &[func, names] : NAMED_SELECTORS)
+        reports->shows_only_named(func, names);
 }
 
 void AdvancedPanel::_add_page(const QString &title, void (AdvancedPanel::*build)(QWidget *page))

@@ -101,8 +101,8 @@ private:
     void _add_page(const QString &title, void (AdvancedPanel::*build)(QWidget *page));
     void _open_page(int index);
     // Shows a reported value in its control, or keeps it for when the control's page opens; a
-    // value that a selector's code table does not name, or a function no control shows, changes
-    // nothing.
+    // function no control shows changes nothing. Values a selector cannot name never come here:
+    // the report batch drops them, so they cannot displace a kept one.
     void _show_report(QChar func, int channel, qint64 value);
     void _shows(QWidget *page, QChar func, int channel, ShowValue show);
 

@@ -76,9 +76,10 @@ ChannelPanel::ChannelPanel(int ch_idx, CommandSender &sender, ControllerState &s
     connect(var_bri, &QSlider::valueChanged, this, &ChannelPanel::_on_bri_change);
     connect(btn_bri, &QPushButton::clicked, this, guarded(this, &ChannelPanel::_send_brightness));
     connect(combo_mode, &QComboBox::activated, this, guarded(this, &ChannelPanel::_on_mode_change));
-    new ReportBatch(
+    auto *reports = new ReportBatch(
         state, clock, QString(QChar(funcs::BRIGHTNESS)) + QChar(funcs::SWITCH) + QChar(funcs::MODE), {},
         [this](QChar func, int, qint64 value) { _on_reported(func, value); }, this, ch);
+    reports->shows_only_named(funcs::MODE, MODE_NAMES);
 }
 
 void ChannelPanel::set_brightness(qint64 value)

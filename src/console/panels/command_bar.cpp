@@ -32,9 +32,10 @@ CommandBar::CommandBar(CommandSender &sender, ControllerState &state, FrameClock
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_build_quick_row());
     column->addWidget(_build_manual_row());
-    new ReportBatch(
+    auto *reports = new ReportBatch(
         state, clock, {}, QString(QChar(funcs::MODE)),
         [this](QChar, int, qint64 mode) { show_global_mode(mode); }, this);
+    reports->shows_only_named(funcs::MODE, MODE_NAMES);
 }
 
 QWidget *CommandBar::_build_quick_row()

@@ -34,6 +34,11 @@ ReportBatch::ReportBatch(link::ControllerState &state, FrameClock &clock, const 
             }));
 }
 
+void ReportBatch::shows_only_named(QChar func, const QStringList &names)
+{
+    _name_counts.insert(func, names.size());
+}
+
 bool ReportBatch::holds(QChar func, int channel) const
 {
     if (channel == GLOBAL)
@@ -41,8 +46,16 @@ bool ReportBatch::holds(QChar func, int channel) const
     return (_channel == EVERY_CHANNEL || channel == _channel) && _channel_funcs.contains(func);
 }
 
+bool ReportBatch::can_show(QChar func, qint64 value) const
+{
+    const auto names = _name_counts.constFind(func);
+    return names == _name_counts.cend() || (value >= 0 && value < *names);
+}
+
 void ReportBatch::arrive(QChar func, int channel, qint64 value)
 {
+    if (!can_show(func, value))
+        return;
     if (_pacer.arrive({func, channel, value}, _clock.now_ms())) {
         _show(func, channel, value);
         return;

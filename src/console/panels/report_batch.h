@@ -2,8 +2,10 @@
 
 #include "console/panels/display_pacer.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -36,9 +38,15 @@ public:
     ReportBatch(link::ControllerState &state, FrameClock &clock, const QString &channel_funcs,
                 const QString &global_funcs, Show show, QObject *parent, int channel = EVERY_CHANNEL);
 
+    // The function's control shows its values by the names of `names` (a selector): a number that
+    // names nothing is dropped as it arrives. Such a value changes nothing on the control, so it
+    // must not take the place of a held or hidden value that the control can show.
+    void shows_only_named(QChar func, const QStringList &names);
+
 private:
     // One of the functions this batch holds, per channel or for the whole controller.
     bool holds(QChar func, int channel) const;
+    bool can_show(QChar func, qint64 value) const;
     void arrive(QChar func, int channel, qint64 value);
     void show_due();
 
@@ -47,6 +55,7 @@ private:
     const QString _global_funcs;
     const int _channel;
     const Show _show;
+    QHash<QChar, qsizetype> _name_counts; // by function, for those shown by name
     DisplayPacer _pacer;
 };
 
