@@ -236,7 +236,8 @@ void ParameterSetPanelTest::readAll_silentFunctionsNamedAsParameters()
     QTRY_VERIFY(!messages.isEmpty() && messages.constLast().constFirst().toString().startsWith(u"已读取"_s));
     QVERIFY(p.sender.sent.contains(u"SKABCD#"_s));
     // Z, fifteen per-channel functions and the fan, less K and Y on four channels.
-    QCOMPARE(messages.constLast().constFirst().toString(), u"已读取 54 项; 未应答: 输出反转、触发边沿"_s);
+    QCOMPARE(messages.constLast().constFirst().toString(),
+             u"已读取 54 项; 未应答: 输出反转 (SKABCD#)、触发边沿 (SYABCD#)"_s);
 }
 
 void ParameterSetPanelTest::readAll_refusedFunctionNamedWithItsErrorReply()
@@ -252,7 +253,7 @@ void ParameterSetPanelTest::readAll_refusedFunctionNamedWithItsErrorReply()
     QTRY_VERIFY(!messages.isEmpty() && messages.constLast().constFirst().toString().startsWith(u"已读取"_s));
     // The refusal is told apart from the silence of Y, and the read goes on after it.
     QCOMPARE(messages.constLast().constFirst().toString(),
-             u"已读取 54 项; 拒绝: 输出反转 KAXXXX; 未应答: 触发边沿"_s);
+             u"已读取 54 项; 拒绝: 输出反转 KAXXXX; 未应答: 触发边沿 (SYABCD#)"_s);
     QCOMPARE(p.sender.sent.constLast(), u"SF#"_s);
 }
 
@@ -295,10 +296,14 @@ void ParameterSetPanelTest::portLostMidWrite_endsAtOnceAndStatusAgrees()
     // The link's report comes from the event loop; the frame in flight is not waited for.
     QCoreApplication::processEvents();
 
-    const QString stopped = u"写入中断: 串口已丢失 (Input/output error (ResourceError))"_s;
+    // Said in our words; the system's reason only as the box's last line.
+    const QString stopped = u"写入中断: 串口已丢失"_s;
     QCOMPARE(message_text(*w.app), stopped);
     QCOMPARE(w.dialogs.boxes.size(), 1);
-    QCOMPARE(w.dialogs.boxes.constFirst().text, stopped + u"\n已写入: SLA0010#\n未写入: SGA0020#"_s);
+    QCOMPARE(
+        w.dialogs.boxes.constFirst().text,
+        stopped +
+            u"\n已写入: SLA0010#\n未写入: SGA0020#\n系统给出的原因: Input/output error (ResourceError)"_s);
     // The connection is still the operator's to end, and no longer claims a working port.
     QCOMPARE(status_text(*w.app), u"串口已丢失: COM3 @ 115200"_s);
     QVERIFY(w.button(u"断开"_s));

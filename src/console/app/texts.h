@@ -100,12 +100,15 @@ inline const QString NOTHING_TO_SAVE = QStringLiteral("控制器还没有报告�
 inline const QString NO_FILE_LOADED = QStringLiteral("请先载入参数文件");
 inline const QString FILE_REFUSED = QStringLiteral("参数文件被拒绝, 没有发送任何内容:");
 inline const QString PORT_CLOSED = QStringLiteral("串口已断开");
-// A transfer ended by a port that failed under it: the port's own reason.
-inline const QString PORT_LOST = QStringLiteral("串口已丢失 (%1)");
+// A transfer ended by a port that failed under it; the system's reason goes on a line of its own.
+inline const QString PORT_LOST = QStringLiteral("串口已丢失");
+inline const QString SYSTEM_REASON = QStringLiteral("系统给出的原因: %1");
 inline const QString READING_PROGRESS = QStringLiteral("正在读取参数 %1/%2");
 inline const QString WRITING_PROGRESS = QStringLiteral("正在写入并核对 %1/%2");
 inline const QString READ_DONE = QStringLiteral("已读取 %1 项");
 inline const QString SILENT_PARAMETERS = QStringLiteral("; 未应答: %1");
+// A parameter and the frames that asked for it: "输出反转 (SKABCD#)".
+inline const QString PARAMETER_FRAMES = QStringLiteral("%1 (%2)");
 inline const QString REFUSED_PARAMETERS = QStringLiteral("; 拒绝: %1");
 inline const QString NAME_SEPARATOR = QStringLiteral("、");
 inline const QString READ_STOPPED = QStringLiteral("; 读取中断: %1");

@@ -1,17 +1,18 @@
 #include "console/parameters/parameter_set_panel.h"
 
-#include "console/panels/command_sender.h"
 #include "console/app/dialogs.h"
 #include "console/app/guarded_slot.h"
-#include "console/look/look.h"
-#include "console/panels/panel_texts.h"
 #include "console/app/texts.h"
+#include "console/look/look.h"
+#include "console/panels/command_sender.h"
+#include "console/panels/panel_texts.h"
 #include "link/controller_state.h"
 #include "link/link_texts.h"
 
 #include <QCheckBox>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -48,18 +49,25 @@ QString parameter_label(const QString &key)
     return name + QStringLiteral(" (") + key + QLatin1Char(')');
 }
 
-// The parameters that frames left unanswered ask for, each named once, in the order asked.
+// The parameters that frames left unanswered ask for, each named once with its frames, in the
+// order asked: the name says what is missing, the frame what to try by hand.
 QString silent_parameters(const QStringList &frames)
 {
     QStringList names;
+    QHash<QString, QStringList> frames_of;
     for (const QString &frame : frames) {
-        QString name = frame.size() > 1 ? function_name(frame.at(1)) : QString();
-        if (name.isEmpty())
-            name = frame; // a frame of no known function is named by itself
+        const QString name = frame.size() > 1 ? function_name(frame.at(1)) : QString();
         if (!names.contains(name))
             names.append(name);
+        frames_of[name].append(frame);
     }
-    return texts::SILENT_PARAMETERS.arg(names.join(texts::NAME_SEPARATOR));
+    QStringList named;
+    for (const QString &name : std::as_const(names)) {
+        const QString asked = frames_of.value(name).join(QLatin1Char(' '));
+        // A frame of no known function is named by itself.
+        named.append(name.isEmpty() ? asked : texts::PARAMETER_FRAMES.arg(name, asked));
+    }
+    return texts::SILENT_PARAMETERS.arg(named.join(texts::NAME_SEPARATOR));
 }
 
 // The functions the controller refused, each with its error reply as received: "输出反转 KAXXXX".
@@ -73,10 +81,19 @@ QString refused_parameters(const QList<link::ErrorReply> &errors)
     return texts::REFUSED_PARAMETERS.arg(named.join(texts::NAME_SEPARATOR));
 }
 
-// Why a transfer ended early, as the operator reads it.
+// Why a transfer ended early, as the operator reads it: a lost port in our words, since the
+// system's reason is often in another language and names the library's error.
 QString stop_reason(link::TransferEnd end, const QString &reason)
 {
-    return end == link::TransferEnd::PortLost ? texts::PORT_LOST.arg(reason) : reason;
+    return end == link::TransferEnd::PortLost ? texts::PORT_LOST : reason;
+}
+
+// The system's own reason, for the detail line of a box; nothing where the reason is ours.
+std::optional<QString> system_reason(link::TransferEnd end, const QString &reason)
+{
+    if (end != link::TransferEnd::PortLost)
+        return std::nullopt;
+    return texts::SYSTEM_REASON.arg(reason);
 }
 
 QString channel_text(std::optional<int> channel)
@@ -328,9 +345,11 @@ void ParameterSetPanel::_write_finished(const link::WriteReport &report)
         _show_rows(link::compare(_file->set, _state), false);
         const QString text = texts::WRITE_STOPPED.arg(stop_reason(report.end, *report.failure));
         emit status_message(text);
-        _dialogs.error(this, texts::WRITE_STOPPED_TITLE,
-                       text + QLatin1Char('\n') + texts::WRITTEN_FRAMES.arg(frame_list(report.written)) +
-                           QLatin1Char('\n') + texts::UNWRITTEN_FRAMES.arg(frame_list(report.unwritten)));
+        QStringList lines = {text, texts::WRITTEN_FRAMES.arg(frame_list(report.written)),
+                             texts::UNWRITTEN_FRAMES.arg(frame_list(report.unwritten))};
+        if (const std::optional<QString> detail = system_reason(report.end, *report.failure))
+            lines.append(*detail);
+        _dialogs.error(this, texts::WRITE_STOPPED_TITLE, lines.join(QLatin1Char('\n')));
         return;
     }
     _show_rows(report.verdicts, true);
