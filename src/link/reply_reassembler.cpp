@@ -111,21 +111,26 @@ constexpr qsizetype ERROR_REPLY_MAX = 1 + CHANNEL_COUNT * (1 + GROUP_MAX_DIGITS)
 // The error reply that ends `text`, which ends in the mark: a function code, the groups carried
 // out, the letter refused if any. The leftmost start that reads whole wins, so in "LA0100BXXXX"
 // the B is the refused channel and in "XXXXX" the first X is the software trigger's code; a letter
-// outside A to D ("LEXXXX") is the refused channel as sent.
+// outside A to D ("LEXXXX") is the refused channel as sent. Groups come only before a refused
+// channel A to D: a letter outside them fails the whole frame, groups and all, and a
+// whole-controller refusal is its code and the mark alone. So "LA0010FXXXX" is a reply and F's
+// refusal, not L refusing F. Nor does a letter that is no function code start one ("SFXXXX"): the
+// controller does not answer a code it lacks.
 std::optional<ErrorReply> error_reply_ending(QStringView text)
 {
     const qsizetype mark = text.size() - ERROR_MARK.size();
     for (qsizetype start = qMax<qsizetype>(0, text.size() - ERROR_REPLY_MAX); start < mark; ++start) {
         const QChar func = text[start];
-        if (!is_code_letter(func) || is_channel_letter(func))
+        if (!function_row(func))
             continue;
         const qsizetype groups = groups_end(text, start + 1);
-        if (groups < mark - 1)
+        const bool carried_out = groups > start + 1;
+        if (groups < mark - 1 || (groups == mark && carried_out))
             continue;
         ErrorReply error{func, {}, std::nullopt, text.sliced(start).toString()};
         if (groups == mark - 1) {
             const QChar letter = text[groups];
-            if (!is_code_letter(letter))
+            if (!is_code_letter(letter) || (carried_out && !is_channel_letter(letter)))
                 continue;
             error.refused_channel = letter;
         }

@@ -344,6 +344,11 @@ void CliAgainstSimulatorTest::send_printsParsedAndRawReplies_data()
     QTest::newRow("refused after a group") << "whole" << "SLA0100B0300#" << 4 << refused << refused_json;
     QTest::newRow("refused, byte by byte") << "byte" << "SLA0100B0300#" << 4 << refused << refused_json;
     QTest::newRow("function the controller lacks") << "whole" << "SE#" << 3 << "" << "";
+    // A whole-controller refusal carries no groups: after the L reply it is T's, not L refusing T.
+    QTest::newRow("global refused after a reply") << "whole" << "SLA#ST0009#" << 4
+        << uR"(应答 L brightness A 255|错误应答 T mode|原始 "LA0255TXXXX")"_s
+        << uR"({"function":"L","parameter":"brightness","error_reply":false,"values":{"A":255},"raw":"LA0255"}|)"
+           uR"({"function":"T","parameter":"mode","error_reply":true,"channel":null,"raw":"TXXXX"})"_s;
     // clang-format on
 }
 
@@ -365,7 +370,11 @@ void CliAgainstSimulatorTest::send_printsParsedAndRawReplies()
     QCOMPARE(lines.lines(), text.split(u'|', Qt::SkipEmptyParts));
     QCOMPARE(objects.status, status);
     QCOMPARE(objects.lines(), json.split(u'|', Qt::SkipEmptyParts));
-    QCOMPARE(sim.new_frames(), (QStringList{frame, frame}));
+    // The simulator lists each frame of a send apart.
+    QStringList frames;
+    for (const QString &one : frame.split(u'#', Qt::SkipEmptyParts))
+        frames << one + u'#';
+    QCOMPARE(sim.new_frames(), frames + frames);
 }
 
 void CliAgainstSimulatorTest::dump_thenApply_restoresAndSavesLast()

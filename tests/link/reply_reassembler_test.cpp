@@ -409,6 +409,16 @@ void ReplyReassemblerTest::errorRepliesIn_giveTypedErrorsInPlace_data()
     QTest::newRow("software trigger refused") << QStringList{"XXXXX"} << QStringList{"error X from XXXXX"};
     QTest::newRow("global after a global reply") << QStringList{"T0001FXXXX"}
         << QStringList{"T =1", "error F from FXXXX"};
+    QTest::newRow("global after channel groups") << QStringList{"LA0010FXXXX"}
+        << QStringList{"L A=10/4", "error F from FXXXX"};
+    QTest::newRow("global after groups, in its own read") << QStringList{"LA0255", "TXXXX"}
+        << QStringList{"L A=255/4", "error T from TXXXX"};
+    QTest::newRow("count refused after groups") << QStringList{"LA0255", "ZX", "XXX"}
+        << QStringList{"L A=255/4", "error Z from ZXXXX"};
+    QTest::newRow("software trigger refused after groups") << QStringList{"LA0100XXXXX"}
+        << QStringList{"L A=100/4", "error X from XXXXX"};
+    QTest::newRow("global after a stray letter") << QStringList{"SFXXXX"}
+        << QStringList{"error F from FXXXX"};
     QTest::newRow("between good replies") << QStringList{"T0001LBXXXXGA0100"}
         << QStringList{"T =1", "error L refused B from LBXXXX", "G A=100/4"};
     QTest::newRow("split in the mark") << QStringList{"LA01", "00BXX", "XX"}
