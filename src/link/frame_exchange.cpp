@@ -1,5 +1,7 @@
 #include "link/frame_exchange.h"
 
+#include "link/wire_codec.h"
+
 namespace lc::link {
 
 FrameExchange::FrameExchange(ControllerLink &link, FrameSender send, FailureHandler on_failure,
@@ -54,7 +56,8 @@ void FrameExchange::collect(const QString &frame, Done done)
 void FrameExchange::start(const QString &frame, QList<ReportedValue> awaited, bool collects, Done done)
 {
     cancel();
-    _running = Running{frame.size() > 1 ? frame.at(1) : QChar(), collects, std::move(done), {}};
+    _running =
+        Running{frame.size() > 1 ? frame.at(1) : QChar(), collects, awaited.isEmpty(), std::move(done), {}};
     _running->result.missing = std::move(awaited);
     if (const std::optional<QString> failure = _send(frame)) {
         _running->result.port_failure = _link.failure().value_or(*failure);
@@ -102,6 +105,11 @@ void FrameExchange::on_timeout()
         result.refusal = result.error_replies.constFirst();
         finish(Outcome::Refused);
     } else if (_running->collects && !result.replies.isEmpty()) {
+        finish(Outcome::Answered);
+    } else if (!_running->collects && _running->asks_nothing &&
+               !strip_wire_space(result.received).isEmpty()) {
+        // Its reply carries no value to wait for (a store, a software trigger), and is not even
+        // handed over as a reply: any text the controller sent in the time-out is the answer.
         finish(Outcome::Answered);
     } else {
         finish(Outcome::Silent);

@@ -14,7 +14,8 @@ namespace lc::link {
 // One frame out and what came back for it, for every part that must not wait forever: it ends when
 // the state has every value the frame asks for, on an error reply to the frame's function, when the
 // time-out runs out, or as soon as the link reports the port lost. Each end is told apart, so a
-// refusal is never reported as silence.
+// refusal is never reported as silence. A frame that asks for no value lasts the time-out and is
+// answered when the controller sent anything in it.
 class FrameExchange : public QObject
 {
     Q_OBJECT
@@ -60,6 +61,7 @@ private:
     {
         QChar func;
         bool collects = false;
+        bool asks_nothing = false;
         Done done;
         Result result;
     };

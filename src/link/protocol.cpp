@@ -116,7 +116,18 @@ QList<ReportedValue> values_asked_by(const QString &frame)
     if (frame.size() < 3 || !frame.startsWith(u'S') || !frame.endsWith(u'#'))
         return {}; // typed text that is no frame asks for nothing
     const QChar func = frame.at(1);
+    const FunctionRow *row = function_row(func);
+    // A reply the tool does not keep reports no value, whatever the frame names.
+    if (row && !row->kept())
+        return {};
     const QStringView body = QStringView(frame).sliced(2, frame.size() - 3);
+    if (body.isEmpty() && row && row->scope == Scope::Channel && (row->access & GlobalRead)) {
+        // The bare read of a value kept per channel only answers with every channel, named.
+        QList<ReportedValue> values;
+        for (int channel = 0; channel < CHANNEL_COUNT; ++channel)
+            values.append({func, channel});
+        return values;
+    }
     if (body.isEmpty() || body.front().isDigit())
         return {{func, -1}};
     QList<ReportedValue> values;

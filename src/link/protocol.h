@@ -60,8 +60,9 @@ struct ReportedValue
 };
 
 // The values the answer to a frame "S" + function + body + "#" reports: a body of digits or none
-// asks for a whole-controller value, otherwise each channel letter of the body names one. Text that
-// is no such frame asks for nothing.
+// asks for a whole-controller value, otherwise each channel letter of the body names one. A bare
+// read of a value kept per channel only ("SQ#") asks for every channel's. A function whose replies
+// are not kept (a store, a software trigger), like text that is no such frame, asks for nothing.
 QList<ReportedValue> values_asked_by(const QString &frame);
 
 // Frame forms.

@@ -126,6 +126,16 @@ void ProtocolTest::valuesAskedBy_data()
                                   << "F-";
     QTest::newRow("mode of all channels at once") << "ST0002#"
                                                   << "T-";
+    QTest::newRow("bare read of a per-channel value") << "SQ#"
+                                                      << "QA QB QC QD";
+    QTest::newRow("per-channel read of the same") << "SQB#"
+                                                  << "QB";
+    QTest::newRow("store, reply not kept") << "SU0000#"
+                                           << "";
+    QTest::newRow("software trigger, reply skipped") << "SXA0001B0001#"
+                                                     << "";
+    QTest::newRow("function the controller lacks") << "SE#"
+                                                   << "E-";
 }
 
 void ProtocolTest::valuesAskedBy()
