@@ -6,6 +6,7 @@
 #include "console/panels/command_sender.h"
 #include "console/panels/panel_texts.h"
 #include "console/panels/report_batch.h"
+#include "console/panels/selector_accessible.h"
 #include "console/trend/current_trend_chart.h"
 #include "link/controller_state.h"
 
@@ -152,6 +153,7 @@ QWidget *CurrentMonitorPanel::_build_bar()
 QComboBox *CurrentMonitorPanel::_build_rate_selector(QWidget *bar)
 {
     auto *combo = new QComboBox(bar);
+    SelectorAccessible::serve(combo);
     combo->setAccessibleName(txt::REFRESH_RATE_NAME);
     combo->setFont(ui_font(9));
     for (const RateChoice &choice : RATE_CHOICES)

@@ -1,6 +1,7 @@
 #include "console/panels/read_only_combo.h"
 
 #include "console/look/look.h"
+#include "console/panels/selector_accessible.h"
 
 #include <QLineEdit>
 
@@ -8,6 +9,7 @@ namespace lc::console {
 
 ReadOnlyCombo::ReadOnlyCombo(const QStringList &entries, int width_chars, QWidget *parent) : QComboBox(parent)
 {
+    SelectorAccessible::serve(this);
     setEditable(true);
     lineEdit()->setReadOnly(true);
     setInsertPolicy(QComboBox::NoInsert);

@@ -6,7 +6,8 @@ namespace lc::console {
 
 // A selector the operator can only pick from, which can still show a text that is none of its
 // entries (a reply value such as "0002", or a port name after the list emptied). Always read
-// currentText(): currentIndex does not follow a shown text that is no entry.
+// currentText(): currentIndex does not follow a shown text that is no entry. Screen readers meet
+// it through SelectorAccessible.
 class ReadOnlyCombo : public QComboBox
 {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "console/app/guarded_slot.h"
 #include "console/look/look.h"
 #include "console/panels/panel_texts.h"
+#include "console/panels/selector_accessible.h"
 
 #include <QChart>
 #include <QChartView>
@@ -200,6 +201,7 @@ QWidget *CurrentTrendChart::_build_bar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     combo_span = new QComboBox(bar);
+    SelectorAccessible::serve(combo_span);
     combo_span->setAccessibleName(txt::SPAN_NAME);
     for (const SpanChoice &choice : SPAN_CHOICES)
         combo_span->addItem(choice.text);
