@@ -1,8 +1,8 @@
 #include "console/app/serial_config_row.h"
 
+#include "console/app/texts.h"
 #include "console/look/look.h"
 #include "console/panels/read_only_combo.h"
-#include "console/app/texts.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -24,11 +24,16 @@ SerialConfigRow::SerialConfigRow(QWidget *parent)
     combo_baud->setAccessibleName(texts::BAUD_NAME);
     combo_baud->setCurrentText(QStringLiteral("115200"));
 
+    // Each label names its selector, so a screen reader hears the label beside the selector's text.
+    QLabel *port_label = plain_label(texts::PORT_LABEL, this);
+    port_label->setBuddy(combo_port);
+    QLabel *baud_label = plain_label(texts::BAUD_LABEL, this);
+    baud_label->setBuddy(combo_baud);
     auto *grid = new QGridLayout(this);
-    grid->addWidget(plain_label(texts::PORT_LABEL, this), 0, 0);
+    grid->addWidget(port_label, 0, 0);
     grid->addWidget(combo_port, 0, 1);
     grid->addWidget(add_button(texts::REFRESH, 5, &SerialConfigRow::refresh_requested), 0, 2);
-    grid->addWidget(plain_label(texts::BAUD_LABEL, this), 0, 3);
+    grid->addWidget(baud_label, 0, 3);
     grid->addWidget(combo_baud, 0, 4);
     btn_conn = add_button(texts::CONNECT, 8, &SerialConfigRow::toggle_requested);
     set_button_colour(btn_conn, colours::GREEN);

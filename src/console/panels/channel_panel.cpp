@@ -65,7 +65,10 @@ ChannelPanel::ChannelPanel(int ch_idx, CommandSender &sender, ControllerState &s
     btn_bri->setAccessibleName(channel + txt::SET_BRIGHTNESS);
     set_width_chars(btn_bri, 8, WidthKind::Button);
     row->addWidget(btn_bri);
-    row->addWidget(plain_label(txt::MODE, this));
+    // The label names its selector, so a screen reader hears it beside the selector's text.
+    QLabel *mode_label = plain_label(txt::MODE, this);
+    mode_label->setBuddy(combo_mode);
+    row->addWidget(mode_label);
     row->addWidget(combo_mode);
     row->addStretch(1);
     grid->addLayout(row, 2, 0, 1, 3);

@@ -61,8 +61,10 @@ QWidget *CommandBar::_build_quick_row()
         grid->addWidget(button, 0, column++);
     }
     grid->addItem(new QSpacerItem(MODE_GAP_PX, 0), 0, column++);
-    grid->addWidget(plain_label(texts::GLOBAL_MODE, frame), 0, column++);
+    QLabel *mode_label = plain_label(texts::GLOBAL_MODE, frame);
+    grid->addWidget(mode_label, 0, column++);
     combo_gmode = new ReadOnlyCombo(MODE_LIST, 6, frame);
+    mode_label->setBuddy(combo_gmode); // heard beside the selector's text
     combo_gmode->setAccessibleName(texts::GLOBAL_MODE_NAME);
     CachedBackdrop::keep_for(combo_gmode); // follows every mode report
     connect(combo_gmode, &QComboBox::activated, this, guarded(this, &CommandBar::_on_gmode_change));
