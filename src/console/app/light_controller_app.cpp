@@ -8,6 +8,7 @@
 #include "console/docs/doc_files.h"
 #include "console/docs/doc_window.h"
 #include "console/log/log_pane.h"
+#include "console/look/accessible_role.h"
 #include "console/look/look.h"
 #include "console/look/wheel_scroller.h"
 #include "console/panels/advanced_panel.h"
@@ -119,6 +120,7 @@ LightControllerApp::~LightControllerApp()
 QWidget *LightControllerApp::_build_status_bar()
 {
     auto *bar = new QFrame(this);
+    set_accessible_role(bar, QAccessible::StatusBar);
     bar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     bar->setLineWidth(1);
     auto *row = new QHBoxLayout(bar);

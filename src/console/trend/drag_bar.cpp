@@ -1,6 +1,7 @@
 #include "console/trend/drag_bar.h"
 
 #include "console/app/guarded_slot.h"
+#include "console/look/accessible_role.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -18,6 +19,7 @@ constexpr int PAGE_STEP_PX = 100;
 DragBar::DragBar(const QString &name, Height height, SetHeight set_height, QWidget *parent)
     : QWidget(parent), _height(std::move(height)), _set_height(std::move(set_height))
 {
+    set_accessible_role(this, QAccessible::Splitter);
     setAccessibleName(name);
     setCursor(Qt::SplitVCursor);
     setFixedHeight(BAR_PX);

@@ -9,7 +9,7 @@ namespace lc::console {
 // A thin bar the operator drags up or down to change a height that its owner keeps: the owner
 // reads the height when the drag begins and is given the new one as the bar moves (upwards makes
 // it taller, since the bar sits on top of what it sizes). From the keyboard, the arrow keys move it
-// by a small step and Page Up / Page Down by a large one.
+// by a small step and Page Up / Page Down by a large one. Screen readers meet it as a splitter.
 class DragBar : public QWidget
 {
 public:
