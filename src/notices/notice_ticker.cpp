@@ -3,7 +3,10 @@
 #include "notices/bridge_error.h"
 #include "notices/bridge_log.h"
 #include "notices/kivo_bridge_client.h"
+#include "notices/notice_line_accessible.h"
+#include "notices/notice_texts.h"
 
+#include <QAccessible>
 #include <QBoxLayout>
 #include <QDir>
 #include <QEvent>
@@ -13,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace lc::notices {
 
@@ -104,6 +108,10 @@ NoticeTicker::NoticeTicker(QWidget *parent, const QString &config_dir, const QFo
     : QWidget(parent), _label(new QLabel(this)), _metrics(font),
       _timers(timers ? std::move(timers) : std::make_unique<OneShotTimers>())
 {
+    // A fixed name also keeps the label from telling assistive technology of a new name at every
+    // step of the scroll.
+    NoticeLineAccessible::serve(_label);
+    _label->setAccessibleName(texts::NOTICE_LINE_NAME);
     _label->setTextFormat(Qt::PlainText);
     _label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     _label->setFrameShape(QFrame::NoFrame);
@@ -305,12 +313,17 @@ void NoticeTicker::_on_fetched(const QList<Notice> &notices)
         }
     }
     const QString joined = parts.join(SEP);
-    _full = joined.left(code_point_index(joined, MAX_CHARS));
+    const QString before = std::exchange(_full, joined.left(code_point_index(joined, MAX_CHARS)));
     QPalette palette = _label->palette();
     palette.setColor(QPalette::WindowText, QColor(color_of(level)));
     _label->setPalette(palette);
     _off = 0;
     _render();
+    // What a screen reader reads changes once a notice, never with the steps of the scroll.
+    if (_full != before) {
+        QAccessibleTextUpdateEvent event(_label, 0, before, _full);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void NoticeTicker::_render()

@@ -58,6 +58,9 @@ public:
 
     void refresh_async();
 
+    // The whole text of the notices shown, however far the line has scrolled; empty without any.
+    const QString &notice() const { return _full; }
+
     // The parsed object, or nothing when the file is missing, unusable or turns the ticker off. An
     // unusable file leaves one "kivo_bridge" debug line that says why.
     static std::optional<Json> _load_config(const QString &config_dir);

@@ -619,8 +619,8 @@ void LightControllerAppTest::readOutsAndFrames_tellWhatTheyAreAndWhatTheyShow()
         QCOMPARE(text->text(0, text->characterCount()), label->text());
     }
     // Brightness, current and sample of four channels, two levels of four channels, the fan, the
-    // connection, the status message and the parameter file.
-    QCOMPARE(read_outs, 4 * 3 + 4 * 2 + 4);
+    // connection, the status message, the notice line and the parameter file.
+    QCOMPARE(read_outs, 4 * 3 + 4 * 2 + 5);
     QLabel *status = find_named<QLabel>(app.get(), QStringLiteral("连接状态"));
     QVERIFY(QAccessible::queryAccessibleInterface(status)
                 ->text(QAccessible::Value)

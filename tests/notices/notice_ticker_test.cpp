@@ -1,9 +1,11 @@
 #include "notices/bridge_error.h"
 #include "notices/notice_ticker.h"
 
+#include "accessibility_recorder.h"
 #include "local_http_server.h"
 #include "notices_env.h"
 
+#include <QAccessible>
 #include <QBoxLayout>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -291,6 +293,7 @@ private slots:
     void widthInGivenFont_exactStandsStill_onePixelLessScrolls();
     void resize_whileScrolling_stepsAtOnceAndRestartsInterval();
     void hiddenLabel_setsTextUnscrolledUntilShown();
+    void noticeLine_readsTheWholeNoticeAndTellsOfItOnce();
     void ownersRow_longNoticeNeitherWidensRowNorPushesStatusText();
     void destroyedDuringHangingFetch_endsWorkerFirst();
     void destroyedDuringHangingRequest_endsWorkerFirst();
@@ -639,6 +642,44 @@ void NoticeTickerTest::resize_whileScrolling_stepsAtOnceAndRestartsInterval()
     QVERIFY(rig.timers->pending.empty());
     rig.resize_label(40);
     QCOMPARE(text_of(rig.ticker), loop + loop);
+}
+
+// A screen reader meets the notice line by a name that says what it is and reads the whole notice
+// wherever the scroll stands. It hears of a new notice once, and never of a step of the scroll.
+void NoticeTickerTest::noticeLine_readsTheWholeNoticeAndTellsOfItOnce()
+{
+    Rig rig(std::nullopt);
+    rig.show(60);
+    const QLabel *label = NoticeTickerProbe::label(rig.ticker);
+    AccessibilityRecorder recorder(label);
+    const QString full = QStringLiteral("今天下午两点到四点停机维护, 请提前保存参数");
+    const auto fetched = [&rig](const QString &title) {
+        NoticeTickerProbe::fetched(rig.ticker,
+                                   notices_from(QStringLiteral(R"([{"title": "%1"}])").arg(title).toUtf8()));
+    };
+    fetched(full);
+    const QString first_slice = text_of(rig.ticker);
+    for (int step = 0; step < 5; ++step)
+        rig.timers->fire(NoticeTicker::STEP_MS);
+    QVERIFY(text_of(rig.ticker) != first_slice); // it scrolled
+
+    QAccessibleInterface *line = QAccessible::queryAccessibleInterface(const_cast<QLabel *>(label));
+    QCOMPARE(line->text(QAccessible::Name), QStringLiteral("通知"));
+    QCOMPARE(line->text(QAccessible::Value), full);
+    QAccessibleTextInterface *text = line->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->text(0, text->characterCount()), full);
+    QCOMPARE(recorder.count(QAccessible::NameChanged), 0);
+    QCOMPARE(recorder.count(QAccessible::TextUpdated), 1);
+    QCOMPARE(recorder.followed_from(QString()), full);
+
+    fetched(full); // the same notice again
+    QCOMPARE(recorder.count(QAccessible::TextUpdated), 1);
+    const QString next = QStringLiteral("维护已结束");
+    fetched(next);
+    QCOMPARE(recorder.count(QAccessible::TextUpdated), 2);
+    QCOMPARE(recorder.followed_from(QString()), next);
+    QCOMPARE(text->text(0, text->characterCount()), next);
 }
 
 void NoticeTickerTest::hiddenLabel_setsTextUnscrolledUntilShown()

@@ -46,8 +46,7 @@ AccessibilityRecorder::~AccessibilityRecorder()
 
 qsizetype AccessibilityRecorder::count(QAccessible::Event type) const
 {
-    return std::count_if(_changes.cbegin(), _changes.cend(),
-                         [type](const TextChange &change) { return change.type == type; });
+    return std::count(_events.cbegin(), _events.cend(), type);
 }
 
 std::optional<QString> AccessibilityRecorder::followed_from(QString text) const
@@ -66,6 +65,7 @@ void AccessibilityRecorder::take(QAccessibleEvent *event)
     AccessibilityRecorder *self = _current;
     if (!self || event->object() != self->_watched)
         return;
+    self->_events.push_back(event->type());
     switch (event->type()) {
     case QAccessible::TextInserted: {
         const auto *insert = static_cast<QAccessibleTextInsertEvent *>(event);

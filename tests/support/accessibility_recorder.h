@@ -7,8 +7,8 @@
 #include <vector>
 
 // Takes what a platform bridge would pass to assistive technology about one object while it lives:
-// its text changes and caret moves. A bridge of the tests' own, loaded by Qt like any bridge,
-// sees every update; no screen reader or accessibility bus is needed.
+// the kind of every event, its text changes and caret moves. A bridge of the tests' own, loaded by
+// Qt like any bridge, sees every update; no screen reader or accessibility bus is needed.
 class AccessibilityRecorder
 {
 public:
@@ -27,6 +27,7 @@ public:
 
     const std::vector<TextChange> &changes() const { return _changes; }
     const std::vector<int> &carets() const { return _carets; }
+    // Events of this kind, of any kind the object sent (a name change, a focus, a text change).
     qsizetype count(QAccessible::Event type) const;
 
     // The text a screen reader's copy holds after following the changes from text; nothing when
@@ -39,6 +40,7 @@ public:
 private:
     static inline AccessibilityRecorder *_current = nullptr;
     const QObject *_watched;
+    std::vector<QAccessible::Event> _events;
     std::vector<TextChange> _changes;
     std::vector<int> _carets;
 };
