@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using namespace lc::console;
 
 // The window offscreen, with a recording link in place of the port and recorded boxes.
@@ -64,6 +66,8 @@ private slots:
     void trendAtDefaultSize_leavesNotebookAndLogInView();
     void controls_carryTheirOwnAccessibleNames();
     void readOutsAndFrames_tellWhatTheyAreAndWhatTheyShow();
+    void selectors_sayWhatTheySetAndForWhichChannel();
+    void statusBar_isOneAndHoldsTheStatusAndTheNotices();
 
 private:
     QPushButton *button(const QString &text) const;
@@ -636,6 +640,60 @@ void LightControllerAppTest::readOutsAndFrames_tellWhatTheyAreAndWhatTheyShow()
     for (int idx = 1; idx <= 4; ++idx)
         QVERIFY2(titles.contains(QStringLiteral("CH%1 (%2)").arg(idx).arg(QChar(u'A' + idx - 1))),
                  qPrintable(titles.join(QLatin1Char(','))));
+}
+
+// Where a screen reader names a selector by the text it shows, four "0000" in a row must still be
+// told apart: each selector says what it sets and for which channel, and none holds an unnamed
+// entry.
+void LightControllerAppTest::selectors_sayWhatTheySetAndForWhichChannel()
+{
+    open_every_page();
+    find_named<QAbstractButton>(app.get(), QStringLiteral("电流趋势"))->click(); // built when first opened
+    QStringList purposes;
+    const auto combos = app->findChildren<QComboBox *>();
+    for (QComboBox *combo : combos) {
+        QAccessibleInterface *selector = QAccessible::queryAccessibleInterface(combo);
+        QCOMPARE(selector->role(), QAccessible::ComboBox);
+        const QString purpose = selector->text(QAccessible::Description);
+#ifdef Q_OS_UNIX
+        QCOMPARE(purpose, combo->accessibleName());
+#endif
+        QVERIFY2(!combo->accessibleName().isEmpty(), qPrintable(selector->text(QAccessible::Value)));
+        purposes << combo->accessibleName();
+        for (int i = 0; i < selector->childCount(); ++i)
+            QCOMPARE(selector->child(i)->role(), QAccessible::List);
+    }
+    // Port and baud, five modes, the refresh period and the span, four channels of the five
+    // notebook selectors.
+    QCOMPARE(purposes.size(), 2 + 5 + 2 + 4 * 5);
+    QCOMPARE(QSet<QString>(purposes.cbegin(), purposes.cend()).size(), purposes.size());
+    for (int idx = 1; idx <= 4; ++idx)
+        QVERIFY(purposes.contains(QStringLiteral("CH%1 电平反转").arg(idx)));
+}
+
+// A screen reader's "read status bar" looks for the one status bar of the window and reads what
+// it holds.
+void LightControllerAppTest::statusBar_isOneAndHoldsTheStatusAndTheNotices()
+{
+    QList<QAccessibleInterface *> bars;
+    const std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+        if (node->role() == QAccessible::StatusBar)
+            bars << node;
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(app.get()));
+    QCOMPARE(bars.size(), 1);
+    QStringList held;
+    const std::function<void(QAccessibleInterface *)> names = [&](QAccessibleInterface *node) {
+        held << node->text(QAccessible::Name);
+        for (int i = 0; i < node->childCount(); ++i)
+            names(node->child(i));
+    };
+    names(bars.first());
+    for (const QString name :
+         {QStringLiteral("连接状态"), QStringLiteral("状态消息"), QStringLiteral("通知")})
+        QVERIFY2(held.contains(name), qPrintable(held.join(u',')));
 }
 
 QTEST_MAIN(LightControllerAppTest)
