@@ -52,6 +52,7 @@ private slots:
     void reads_recordOneSamplePerReply_data();
     void reads_recordOneSamplePerReply();
     void trend_builtWhenFirstOpened_withEveryReadingSinceStart();
+    void trend_opensAndClosesByAScreenReadersToggle();
     void recompute_rescalesTheWholeTrend();
 
 private:
@@ -413,6 +414,18 @@ void CurrentMonitorPanelTest::trend_builtWhenFirstOpened_withEveryReadingSinceSt
     state->report_channel(u'Q', 0, 7);
     trend_button()->click();
     QCOMPARE(find_named<QLabel>(trend(), QStringLiteral("记录数"))->text(), QStringLiteral("已记录 4 次"));
+}
+
+// A screen reader turns the button through its toggle action, which does not click it.
+void CurrentMonitorPanelTest::trend_opensAndClosesByAScreenReadersToggle()
+{
+    QAccessibleActionInterface *actions =
+        QAccessible::queryAccessibleInterface(trend_button())->actionInterface();
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(trend() && trend()->isVisible());
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(trend()->isHidden());
 }
 
 void CurrentMonitorPanelTest::recompute_rescalesTheWholeTrend()

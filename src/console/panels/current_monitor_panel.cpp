@@ -146,7 +146,8 @@ QWidget *CurrentMonitorPanel::_build_bar()
     // However the refresh starts or stops, the trend learns how far apart its samples should be.
     connect(var_auto, &QCheckBox::toggled, this, guarded(this, &CurrentMonitorPanel::_note_gap));
     connect(btn_recompute, &QPushButton::clicked, this, guarded(this, &CurrentMonitorPanel::_refresh_all));
-    connect(btn_trend, &QToolButton::clicked, this, guarded(this, &CurrentMonitorPanel::_toggle_trend));
+    // toggled, not clicked: a screen reader's toggle action turns the button without clicking it.
+    connect(btn_trend, &QToolButton::toggled, this, guarded(this, &CurrentMonitorPanel::_toggle_trend));
     return bar;
 }
 
