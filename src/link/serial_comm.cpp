@@ -1,21 +1,118 @@
 #include "link/serial_comm.h"
 
 #include "link/link_texts.h"
-#include "link/port_name.h"
+#include "link/serial_port.h"
 #include "link/wire_codec.h"
 
-#include <QMetaEnum>
-#include <QSerialPortInfo>
+#include <QElapsedTimer>
+#include <QMetaObject>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
 
 namespace lc::link {
 
-SerialComm::SerialComm(QObject *parent) : QObject(parent)
+// The thread that reads one open port. What it hands over goes to the owner's thread through its
+// event loop; once stopped, nothing more of it arrives, also not what it posted just before.
+class SerialComm::Reader
 {
-    _gather.setInterval(GATHER_MS);
-    // The handler-failure report is the one set when the timer fires, not when it was made.
-    QObject::connect(&_gather, &QTimer::timeout, this,
-                     [this] { catching([this] { _on_gathered(); }, _handler_failure)(); });
-}
+public:
+    Reader(SerialComm *owner, std::shared_ptr<SerialPort> port)
+        : _shared(std::make_shared<Shared>()), _port(std::move(port))
+    {
+        _shared->owner = owner;
+        std::promise<void> left;
+        _left = left.get_future();
+        _thread = std::thread(&Reader::run, _shared, _port, std::move(left));
+    }
+
+    ~Reader()
+    {
+        {
+            const std::lock_guard lock(_shared->mutex);
+            _shared->owner = nullptr;
+        }
+        _shared->stop = true;
+        _port->wake();
+        // A port whose driver hangs must not hang the window: the thread then ends on its own,
+        // holding what it uses.
+        if (_left.wait_for(std::chrono::milliseconds(READER_EXIT_MS)) == std::future_status::ready)
+            _thread.join();
+        else
+            _thread.detach();
+    }
+
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+
+private:
+    struct Shared
+    {
+        std::mutex mutex;
+        SerialComm *owner = nullptr; // written on the owner's thread only, under the mutex
+        std::atomic<bool> stop = false;
+    };
+
+    // Runs `call` on the owner's thread, unless the reader has been stopped by then.
+    template <typename Call> static void post(const std::shared_ptr<Shared> &shared, Call call)
+    {
+        const std::lock_guard lock(shared->mutex);
+        if (!shared->owner)
+            return;
+        QMetaObject::invokeMethod(
+            shared->owner,
+            [shared, call = std::move(call)] {
+                if (SerialComm *owner = shared->owner)
+                    catching([owner, &call] { call(*owner); }, owner->_handler_failure)();
+            },
+            Qt::QueuedConnection);
+    }
+
+    static void run(std::shared_ptr<Shared> shared, std::shared_ptr<SerialPort> port, std::promise<void> left)
+    {
+        while (!shared->stop) {
+            SerialPort::Read first = port->read(-1);
+            if (shared->stop)
+                break;
+            if (first.failure) {
+                post(shared, [reason = *first.failure](SerialComm &owner) { owner._lost(reason); });
+                break;
+            }
+            if (first.bytes.isEmpty())
+                continue;
+            QByteArray gathered = std::move(first.bytes);
+            std::optional<QString> failure;
+            QElapsedTimer since_first;
+            since_first.start();
+            while (!shared->stop) {
+                const qint64 left_ms = GATHER_MS - since_first.elapsed();
+                if (left_ms <= 0)
+                    break;
+                SerialPort::Read more = port->read(int(std::min<qint64>(QUIET_MS, left_ms)));
+                gathered += more.bytes;
+                failure = more.failure;
+                if (failure || more.bytes.isEmpty())
+                    break;
+            }
+            post(shared, [gathered](SerialComm &owner) { owner._take(gathered); });
+            if (failure) {
+                post(shared, [reason = *failure](SerialComm &owner) { owner._lost(reason); });
+                break;
+            }
+        }
+        left.set_value();
+    }
+
+    std::shared_ptr<Shared> _shared;
+    std::shared_ptr<SerialPort> _port;
+    std::future<void> _left;
+    std::thread _thread;
+};
+
+SerialComm::SerialComm(QObject *parent) : QObject(parent) {}
 
 SerialComm::~SerialComm()
 {
@@ -25,83 +122,54 @@ SerialComm::~SerialComm()
 QStringList SerialComm::list_ports() const
 {
     QStringList names;
-    const auto ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &info : ports)
-        names << info.portName();
+    for (const PortEntry &port : SerialPort::available())
+        names << port.name;
     return names;
 }
 
 ConnectResult SerialComm::connect(const QString &port, int baud)
 {
     disconnect(); // never leave an earlier port open and still feeding the callback
-    auto *opened = new QSerialPort(this);
-#ifdef Q_OS_WIN
-    opened->setPortName(windows_device_path(port));
-#else
-    opened->setPortName(port);
-#endif
-    opened->setBaudRate(baud);
-    opened->setDataBits(QSerialPort::Data8);
-    opened->setParity(QSerialPort::NoParity);
-    opened->setStopBits(QSerialPort::OneStop);
-    opened->setFlowControl(QSerialPort::NoFlowControl);
-    if (!opened->open(QIODevice::ReadWrite)) {
-        ConnectResult result{false, opened->errorString()};
-        delete opened;
-        return result;
-    }
-    ser = opened;
+    QString error;
+    std::unique_ptr<SerialPort> opened = SerialPort::open(port, baud, error);
+    if (!opened)
+        return {false, error};
+    _port = std::move(opened);
+    _open = true;
     _failure.reset();
-    // QSerialPort reads into its buffer whenever its notifier fires; resting the notifier while
-    // gathering leaves the bytes in the system's buffer until the next read every GATHER_MS.
-    _read_notifier = nullptr;
-    for (QSocketNotifier *notifier : ser->findChildren<QSocketNotifier *>()) {
-        if (notifier->type() == QSocketNotifier::Read)
-            _read_notifier = notifier;
-    }
-    QObject::connect(ser, &QSerialPort::readyRead, this,
-                     catching([this] { _start_gathering(); }, _handler_failure));
-    QObject::connect(
-        ser, &QSerialPort::errorOccurred, this,
-        catching([this](QSerialPort::SerialPortError error) { _on_error(error); }, _handler_failure));
+    _reader = std::make_unique<Reader>(this, _port);
     return {true, {}};
 }
 
 void SerialComm::disconnect()
 {
-    if (!ser)
-        return;
-    QSerialPort *closing = ser;
-    ser = nullptr;
-    _gather.stop();
+    _stop_reader();
+    _port.reset();
+    _open = false;
     _failure.reset();
-    QObject::disconnect(closing, nullptr, this, nullptr);
-    closing->close();
-    closing->deleteLater();
 }
 
 bool SerialComm::is_connected() const
 {
-    return ser && (_failure || ser->isOpen());
+    return _open;
 }
 
 bool SerialComm::send(const QString &cmd)
 {
-    if (!is_connected())
+    if (!_open)
         return false;
     const QByteArray bytes = encode_tx(cmd);
     if (_failure)
         throw SendError(texts::PORT_GONE.arg(*_failure).toStdString());
-    if (ser->write(bytes) != bytes.size())
-        throw SendError(texts::WRITE_FAILED.arg(ser->errorString()).toStdString());
+    if (const std::optional<QString> error = _port->write(bytes))
+        throw SendError(texts::WRITE_FAILED.arg(*error).toStdString());
     return true;
 }
 
 void SerialComm::wait_written(int timeout_ms)
 {
-    while (ser && !_failure && ser->isOpen() && ser->bytesToWrite() > 0 &&
-           ser->waitForBytesWritten(timeout_ms)) {
-    }
+    if (_port && !_failure)
+        _port->wait_written(timeout_ms);
 }
 
 void SerialComm::set_recv_callback(RecvCallback callback)
@@ -114,54 +182,28 @@ void SerialComm::set_failure_callback(FailureCallback callback)
     _failure_callback = std::move(callback);
 }
 
-void SerialComm::_start_gathering()
+void SerialComm::_take(const QByteArray &bytes)
 {
-    if (_gather.isActive())
-        return;
-    if (_read_notifier)
-        _read_notifier->setEnabled(false);
-    _gather.start();
-}
-
-void SerialComm::_on_gathered()
-{
-    QByteArray bytes;
-    bool quiet = true;
-    if (ser && !_failure && _read_notifier) {
-        // Pull what the system holds into the port's buffer. While more keeps coming one byte
-        // stays there, as the port switches its notifier back on whenever that buffer runs empty;
-        // the read that finds nothing new takes it.
-        quiet = !ser->waitForReadyRead(0);
-        if (!ser || _failure) // the port failed while it was asked
-            return;
-        bytes = quiet ? ser->readAll() : ser->read(ser->bytesAvailable() - 1);
-    } else if (ser && !_failure) {
-        bytes = ser->readAll();
-        quiet = bytes.isEmpty();
-    }
-    if (quiet) {
-        // The next byte wakes the window again.
-        _gather.stop();
-        if (_read_notifier)
-            _read_notifier->setEnabled(true);
-    }
-    if (!bytes.isEmpty() && recv_callback)
+    if (recv_callback)
         recv_callback(decode_rx(bytes));
 }
 
-void SerialComm::_on_error(QSerialPort::SerialPortError error)
+void SerialComm::_lost(const QString &reason)
 {
-    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError || !ser || _failure)
+    if (_failure)
         return;
-    _failure = QStringLiteral("%1 (%2)").arg(
-        ser->errorString(),
-        QString::fromLatin1(QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(error)));
-    // Qt keeps emitting ReadError/ResourceError without end on a port whose device went away,
-    // so the port is closed at once; the handle stays so the window keeps its connected state.
-    QObject::disconnect(ser, nullptr, this, nullptr);
-    ser->close();
+    _failure = reason;
+    // The reader has left; the port is closed at once, while the window keeps its connection
+    // until the operator ends it.
+    _stop_reader();
+    _port.reset();
     if (_failure_callback)
-        _failure_callback(*_failure);
+        _failure_callback(reason);
+}
+
+void SerialComm::_stop_reader()
+{
+    _reader.reset();
 }
 
 } // namespace lc::link

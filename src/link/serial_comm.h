@@ -3,26 +3,29 @@
 #include "link/serial_link.h"
 
 #include <QObject>
-#include <QPointer>
-#include <QSerialPort>
-#include <QSocketNotifier>
-#include <QTimer>
 
+#include <memory>
 #include <optional>
 
 namespace lc::link {
 
-// Serial link over QSerialPort on the GUI thread. The first byte after a quiet spell wakes the
-// window; from then on what arrives is read every GATHER_MS and handed to the callback as one piece
-// (one RX line) until a read finds nothing new. Where the platform gives the port a read notifier,
-// it rests meanwhile: a stream of bytes wakes the window once per gathering instead of once for
-// every few bytes, and an answer is read within twice GATHER_MS of its last byte.
+class SerialPort;
+
+// The serial link: the system's port, and one reader thread for each open port. The reader waits
+// for the first byte after a quiet spell, then gathers what follows until the line has been quiet
+// for QUIET_MS or GATHER_MS have passed since that byte, and hands the gathering to the owner's
+// thread as one piece (one RX line), in order, every byte with the read that brought it. An
+// answer thus reaches the owner QUIET_MS after its last byte, and a stream of bytes wakes the
+// owner at most once every GATHER_MS.
 class SerialComm final : public QObject, public SerialLink
 {
     Q_OBJECT
 
 public:
     static constexpr int GATHER_MS = 10;
+    static constexpr int QUIET_MS = 2;
+    // How long disconnect waits for the reader to leave before it lets it end on its own.
+    static constexpr int READER_EXIT_MS = 1000;
 
     explicit SerialComm(QObject *parent = nullptr);
     ~SerialComm() override;
@@ -39,16 +42,17 @@ public:
     void wait_written(int timeout_ms) override;
 
 private:
-    void _start_gathering();
-    void _on_gathered();
-    void _on_error(QSerialPort::SerialPortError error);
+    class Reader;
 
-    QSerialPort *ser = nullptr;               // absent while Closed
-    QTimer _gather;                           // runs from the first byte until a read finds none
-    QPointer<QSocketNotifier> _read_notifier; // the port's, where it has one
+    void _take(const QByteArray &bytes);
+    void _lost(const QString &reason);
+    void _stop_reader();
+
+    std::shared_ptr<SerialPort> _port; // absent while Closed, and once the port failed
+    std::unique_ptr<Reader> _reader;
+    bool _open = false;
     // Set when the port failed while open ("open without reader"): the window still shows the
-    // connection, nothing more is read, and a send fails with the reason the port gave at that
-    // moment: its error text and code.
+    // connection, nothing more is read, and a send fails with the reason the system gave.
     std::optional<QString> _failure;
     RecvCallback recv_callback;
     FailureCallback _failure_callback;

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-// The window's view of the serial link. The implementation that touches QSerialPort lives in a
+// The window's view of the serial link. The implementation that touches the system's port lives in a
 // separately loaded module, so the executable can report a missing serial library itself.
 namespace lc::link {
 

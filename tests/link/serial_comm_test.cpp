@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QTest>
+#include <QThread>
 
 using namespace lc::link;
 
@@ -21,6 +22,10 @@ private slots:
     void peerGone_sendErrorGivesThePortsReason();
     void peerGone_failureTellsWithoutASend();
     void peerGone_failureCallbackCalledOnceWithTheReason();
+    void connect_setsRawEightNoneOneAtTheBaud_data();
+    void connect_setsRawEightNoneOneAtTheBaud();
+    void connect_refusesAPortAlreadyOpen();
+    void streamedReplies_piecesEndOnlyWhereTheWireDid();
 
 private:
     struct Connected
@@ -180,6 +185,72 @@ void SerialCommTest::peerGone_failureCallbackCalledOnceWithTheReason()
     QVERIFY(!send_error(c).isEmpty());
     QCoreApplication::processEvents();
     QCOMPARE(failures.size(), 1);
+}
+
+void SerialCommTest::connect_setsRawEightNoneOneAtTheBaud_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<speed_t>("speed");
+    QTest::newRow("115200") << 115200 << speed_t(B115200);
+    QTest::newRow("9600") << 9600 << speed_t(B9600);
+}
+
+void SerialCommTest::connect_setsRawEightNoneOneAtTheBaud()
+{
+    QFETCH(int, baud);
+    QFETCH(speed_t, speed);
+    PtyPair pty;
+    // Settings a terminal left behind must not survive the open.
+    termios cooked = *pty.line_settings();
+    cooked.c_lflag |= ICANON | ECHO;
+    cooked.c_iflag |= IXON | ICRNL;
+    cooked.c_cflag |= PARENB | CSTOPB | CRTSCTS;
+    cfsetospeed(&cooked, B1200);
+    SerialComm comm;
+    QVERIFY(comm.connect(pty.slave_path(), baud).ok);
+
+    const termios line = *pty.line_settings();
+    QCOMPARE(cfgetospeed(&line), speed);
+    QCOMPARE(cfgetispeed(&line), speed);
+    QCOMPARE(line.c_cflag & CSIZE, tcflag_t(CS8));
+    QCOMPARE(line.c_cflag & (PARENB | CSTOPB | CRTSCTS), tcflag_t(0));
+    QCOMPARE(line.c_iflag & (IXON | IXOFF | ICRNL), tcflag_t(0));
+    QCOMPARE(line.c_lflag & (ICANON | ECHO | ISIG), tcflag_t(0));
+    QCOMPARE(line.c_oflag & OPOST, tcflag_t(0));
+}
+
+void SerialCommTest::connect_refusesAPortAlreadyOpen()
+{
+    PtyPair pty;
+    SerialComm first;
+    SerialComm second;
+    QVERIFY(first.connect(pty.slave_path(), 115200).ok);
+    const ConnectResult refused = second.connect(pty.slave_path(), 115200);
+    QVERIFY(!refused.ok);
+    QVERIFY(!refused.error.isEmpty());
+    QVERIFY(!second.is_connected());
+
+    first.disconnect();
+    QVERIFY(second.connect(pty.slave_path(), 115200).ok);
+}
+
+void SerialCommTest::streamedReplies_piecesEndOnlyWhereTheWireDid()
+{
+    // Replies a millisecond apart keep the reader gathering; each piece it hands over still ends
+    // where one of them ended, since a cut the wire did not make changes how a reply is read.
+    Connected c;
+    open(c);
+    QByteArray sent;
+    for (int i = 0; i < 60; ++i) {
+        const QByteArray reply = QByteArray("WA") + QByteArray::number(1000 + i);
+        c.pty.write(reply);
+        sent += reply;
+        QThread::usleep(i % 3 == 0 ? 3000 : 700);
+    }
+    QCOMPARE(received_until(c, int(sent.size())), QString::fromLatin1(sent));
+    for (const QString &piece : std::as_const(c.pieces))
+        QVERIFY2(piece.size() % 6 == 0, qPrintable(piece));
+    QVERIFY2(c.pieces.size() < 60, "replies arriving together are gathered");
 }
 
 QTEST_GUILESS_MAIN(SerialCommTest)

@@ -63,6 +63,16 @@ QByteArray PtyPair::read(int timeout_ms, int until) const
     return got;
 }
 
+std::optional<termios> PtyPair::line_settings() const
+{
+    // On a pseudo-terminal's master the terminal calls act on the slave, so this is what the tool
+    // set on its end.
+    termios settings{};
+    if (_master < 0 || tcgetattr(_master, &settings) != 0)
+        return std::nullopt;
+    return settings;
+}
+
 void PtyPair::close_master()
 {
     if (_master >= 0)

@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
+#include <termios.h>
+
 // A pseudo-terminal pair in raw mode: the tool opens slave_path() like a serial port, the test
 // plays the device on the master side.
 class PtyPair
@@ -19,6 +23,8 @@ public:
     void write(const QByteArray &bytes) const;
     // Everything the tool wrote within the time, read until `until` bytes arrived or time ran out.
     QByteArray read(int timeout_ms, int until = -1) const;
+    // The line settings the tool gave its end, read from this end.
+    std::optional<termios> line_settings() const;
     // Closes the master: to the tool it looks like an unplugged adapter.
     void close_master();
 
