@@ -19,3 +19,7 @@ LC_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-ser
                    qt6-charts-dev libqt6charts6 libqt6opengl6-dev
                    nlohmann-json3-dev libgl-dev libssl3 openssl fonts-noto-cjk socat
                    qt6-translations-l10n)
+
+# What the tests need beyond the build: the accessibility test reads the window over the AT-SPI bus
+# on a private X server and session bus, with the system Python's AT-SPI bindings.
+LC_TEST_PACKAGES=(xvfb dbus at-spi2-core python3-pyatspi)
