@@ -14,20 +14,21 @@ namespace {
 #ifdef Q_OS_WIN
 const QString PROGRAM_SUFFIX = QStringLiteral(".exe");
 const QString MODULE_SUFFIX = QStringLiteral(".dll");
-const QString SERIAL_PACKAGE = QStringLiteral("Qt6SerialPort.dll");
-const QString INSTALL_COMMAND = QStringLiteral("windeployqt light_controller_gui.exe");
+const QString INSTALL_COMMAND =
+    QStringLiteral("light-controller-console-%1-win64-setup.exe /S").arg(QLatin1String(lc::common::VERSION));
 const QString NO_MODULE_TEXT = QStringLiteral("The specified module could not be found.");
 #else
 const QString PROGRAM_SUFFIX;
 const QString MODULE_SUFFIX = QStringLiteral(".so");
-const QString SERIAL_PACKAGE = QStringLiteral("libqt6serialport6");
-const QString INSTALL_COMMAND = QStringLiteral("sudo apt install libqt6serialport6");
+const QString INSTALL_COMMAND = QStringLiteral("sudo apt install --reinstall light-controller-console");
 const QString NO_MODULE_TEXT = QStringLiteral("cannot open shared object file");
 #endif
 
 const QString LAUNCHER = QStringLiteral("light_controller_test_launcher") + PROGRAM_SUFFIX;
 const QString GUI = QStringLiteral("light_controller_gui") + PROGRAM_SUFFIX;
 const QString MODULE = QStringLiteral("light_controller_serial") + MODULE_SUFFIX;
+// The box names the module's own file: it is what is missing or broken.
+const QString SERIAL_PACKAGE = MODULE;
 
 // The variables that name the temporary folder on this system.
 QStringList temp_dir_is(const QString &path)

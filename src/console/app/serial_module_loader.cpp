@@ -1,5 +1,7 @@
 #include "console/app/serial_module_loader.h"
 
+#include "common/version.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -8,13 +10,15 @@
 namespace lc::console {
 
 namespace {
+// The module is ours, shipped beside the executable: what is missing is its file, and what brings
+// it back is the package or installer it came with.
+const QString SERIAL_PACKAGE = QStringLiteral(LC_SERIAL_MODULE_FILE);
 #ifdef Q_OS_WIN
-const QString SERIAL_PACKAGE = QStringLiteral("Qt6SerialPort.dll");
-const QString INSTALL_COMMAND = QStringLiteral("windeployqt light_controller_gui.exe");
+const QString INSTALL_COMMAND =
+    QStringLiteral("light-controller-console-%1-win64-setup.exe /S").arg(QLatin1String(common::VERSION));
 const QString MISSING_FILE_TEXT = QStringLiteral("%1: The specified module could not be found.");
 #else
-const QString SERIAL_PACKAGE = QStringLiteral("libqt6serialport6");
-const QString INSTALL_COMMAND = QStringLiteral("sudo apt install libqt6serialport6");
+const QString INSTALL_COMMAND = QStringLiteral("sudo apt install --reinstall light-controller-console");
 const QString MISSING_FILE_TEXT =
     QStringLiteral("%1: cannot open shared object file: No such file or directory");
 #endif
