@@ -52,6 +52,11 @@ void ControllerLink::close()
     _comm->disconnect();
 }
 
+bool ControllerLink::reopen()
+{
+    return _comm->reopen();
+}
+
 bool ControllerLink::is_connected() const
 {
     return _comm->is_connected();

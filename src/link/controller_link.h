@@ -33,6 +33,8 @@ public:
     ConnectResult open(const QString &port, int baud);
     void close();
     bool is_connected() const;
+    // A failed port opened again under its name; true once it is read again.
+    bool reopen();
     // False when no port is open; throws SendError for a failing write.
     bool send(const QString &frame);
     // The same, giving the reason a frame could not be sent instead.

@@ -136,9 +136,25 @@ ConnectResult SerialComm::connect(const QString &port, int baud)
         return {false, error};
     _port = std::move(opened);
     _open = true;
+    _name = port;
+    _baud = baud;
     _failure.reset();
     _reader = std::make_unique<Reader>(this, _port);
     return {true, {}};
+}
+
+bool SerialComm::reopen()
+{
+    if (!_open || !_failure)
+        return false;
+    QString error;
+    std::unique_ptr<SerialPort> opened = SerialPort::open(_name, _baud, error);
+    if (!opened)
+        return false;
+    _port = std::move(opened);
+    _failure.reset();
+    _reader = std::make_unique<Reader>(this, _port);
+    return true;
 }
 
 void SerialComm::disconnect()

@@ -39,6 +39,7 @@ public:
     void set_failure_callback(FailureCallback callback) override;
     void set_handler_failure(FailureHandler on_failure) override { _handler_failure = on_failure; }
     std::optional<QString> failure() const override { return _failure; }
+    bool reopen() override;
     void wait_written(int timeout_ms) override;
 
 private:
@@ -51,6 +52,8 @@ private:
     std::shared_ptr<SerialPort> _port; // absent while Closed, and once the port failed
     std::unique_ptr<Reader> _reader;
     bool _open = false;
+    QString _name; // what the open port was opened as
+    int _baud = 0;
     // Set when the port failed while open ("open without reader"): the window still shows the
     // connection, nothing more is read, and a send fails with the reason the system gave.
     std::optional<QString> _failure;

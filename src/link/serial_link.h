@@ -45,6 +45,9 @@ public:
     // Why the open port stopped working, once it has; a window keeps showing the connection, a
     // program that must end tells a lost port from a silent controller by it.
     virtual std::optional<QString> failure() const { return std::nullopt; }
+    // A port that failed: opens it again under the name and baud it was opened with (an adapter
+    // plugged in again). True once it is open and read again; a link that cannot tell stays as it is.
+    virtual bool reopen() { return false; }
     // Writes are buffered: a program about to end waits here, at most this long, until the frames
     // it sent have left.
     virtual void wait_written(int timeout_ms) { Q_UNUSED(timeout_ms); }

@@ -798,6 +798,7 @@ private slots:
     void whiteSpaceAtPieceEdge_reachesReassembler_data();
     void whiteSpaceAtPieceEdge_reachesReassembler();
     void simulatorKilled_portFallsQuietAndWindowKeepsConnectionUntilDisconnect();
+    void portBackUnderItsName_windowOpensItAgainUntilDisconnect();
     void cleanupTestCase();
 
 private:
@@ -957,8 +958,8 @@ void WindowAgainstSimulatorTest::simulatorKilled_portFallsQuietAndWindowKeepsCon
     QVERIFY(window->settle({}));
     sim.reset(); // the device goes away mid-session
 
-    // Qt reports errors without end on a port whose device went away: left open, the port would
-    // keep the event loop busy. A 10 ms timer must keep its pace and the process stay idle.
+    // A port whose device went away can report errors without end: left open, it would keep the
+    // process busy. A 10 ms timer must keep its pace and the process stay idle.
     int ticks = 0;
     QTimer ticker;
     ticker.setInterval(10);
@@ -991,6 +992,41 @@ void WindowAgainstSimulatorTest::simulatorKilled_portFallsQuietAndWindowKeepsCon
     QVERIFY(dialogs.boxes.isEmpty());
 
     sim = std::make_unique<SimulatedController>(QStringList{}, SEED + 1);
+    connect_to_simulator();
+}
+
+void WindowAgainstSimulatorTest::portBackUnderItsName_windowOpensItAgainUntilDisconnect()
+{
+    const QTemporaryDir dir;
+    const QString link = dir.filePath(u"ttyLC"_s);
+    const QStringList at_link = {u"--link"_s, link};
+    window->click(u"串口配置"_s, u"断开"_s);
+    sim = std::make_unique<SimulatedController>(at_link, SEED + 2);
+    QVERIFY(sim->started());
+    app->connect_port(link);
+    QCOMPARE(wait_for_frames(*sim, 1), QStringList{u"SZ#"_s});
+
+    // The adapter is pulled and plugged in again: the same name leads to the port once more.
+    sim->kill();
+    QTRY_VERIFY(status_text(*app).startsWith(u"串口已丢失: "_s));
+    sim = std::make_unique<SimulatedController>(at_link, SEED + 3);
+    QTRY_COMPARE_WITH_TIMEOUT(status_text(*app), u"已连接: %1 @ 115200"_s.arg(link), 1500);
+    QCOMPARE(log_text(*app).count(u"[已重新连接] %1 @ 115200bps\n"_s.arg(link)), 1);
+    window->type_command(u"SLA#"_s);
+    QCOMPARE(wait_for_frames(*sim, 1), QStringList{u"SLA#"_s});
+    QTRY_VERIFY(log_text(*app).endsWith(u"[RX] LA0255\n"_s));
+
+    // The operator's disconnect ends the looking.
+    sim->kill();
+    QTRY_VERIFY(status_text(*app).startsWith(u"串口已丢失: "_s));
+    window->click(u"串口配置"_s, u"断开"_s);
+    sim = std::make_unique<SimulatedController>(at_link, SEED + 4);
+    QTest::qWait(1500);
+    QCOMPARE(status_text(*app), u"未连接"_s);
+    QCOMPARE(window->connect_button(), u"连接"_s);
+    QVERIFY(dialogs.boxes.isEmpty());
+
+    sim = std::make_unique<SimulatedController>(QStringList{}, SEED + 5);
     connect_to_simulator();
 }
 

@@ -3,6 +3,8 @@
 #include "pty_pair.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -26,6 +28,7 @@ private slots:
     void connect_setsRawEightNoneOneAtTheBaud();
     void connect_refusesAPortAlreadyOpen();
     void streamedReplies_piecesEndOnlyWhereTheWireDid();
+    void portBackUnderItsName_reopensAndReadsAgain();
 
 private:
     struct Connected
@@ -251,6 +254,38 @@ void SerialCommTest::streamedReplies_piecesEndOnlyWhereTheWireDid()
     for (const QString &piece : std::as_const(c.pieces))
         QVERIFY2(piece.size() % 6 == 0, qPrintable(piece));
     QVERIFY2(c.pieces.size() < 60, "replies arriving together are gathered");
+}
+
+void SerialCommTest::portBackUnderItsName_reopensAndReadsAgain()
+{
+    // The name stays while the device behind it changes, as a link to an adapter's device does.
+    const QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("ttyLC"));
+    auto first = std::make_unique<PtyPair>();
+    QVERIFY(QFile::link(first->slave_path(), name));
+    SerialComm comm;
+    QStringList pieces;
+    comm.set_recv_callback([&pieces](const QString &piece) { pieces << piece; });
+    QVERIFY(comm.connect(name, 115200).ok);
+    QVERIFY(!comm.reopen()); // nothing failed
+
+    first->close_master();
+    QTRY_VERIFY_WITH_TIMEOUT(comm.failure().has_value(), 3000);
+    QVERIFY(!comm.reopen()); // gone: the name leads nowhere that opens
+    QVERIFY(comm.is_connected());
+
+    PtyPair second;
+    QVERIFY(QFile::remove(name));
+    QVERIFY(QFile::link(second.slave_path(), name));
+    QVERIFY(comm.reopen());
+    QCOMPARE(comm.failure(), std::nullopt);
+    second.write("Z0004");
+    QTRY_COMPARE(pieces.join(QString()), QStringLiteral("Z0004"));
+    QVERIFY(comm.send(QStringLiteral("SZ#")));
+    QCOMPARE(second.read(1000, 3), QByteArray("SZ#"));
+
+    comm.disconnect();
+    QVERIFY(!comm.reopen()); // the operator closed it
 }
 
 QTEST_GUILESS_MAIN(SerialCommTest)

@@ -32,6 +32,11 @@ void ControllerSession::close()
     _link.close();
 }
 
+bool ControllerSession::reopen()
+{
+    return _link.reopen();
+}
+
 bool ControllerSession::is_connected() const
 {
     return _link.is_connected();

@@ -28,6 +28,8 @@ public:
     QStringList list_ports() const;
     link::ConnectResult open(const QString &port, int baud);
     void close();
+    // The port failed and is there again under its name: open and read again.
+    bool reopen();
     bool is_connected() const override;
 
     void send_cmd(const QString &cmd) override;

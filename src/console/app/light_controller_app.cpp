@@ -42,6 +42,8 @@ namespace {
 // The trend's height when first opened, where the window must take it from the content area: a
 // plot that shows a drift clearly.
 constexpr int TREND_PREFERRED_PX = 300;
+// How often a lost port is looked for: an adapter plugged in again is open within a second.
+constexpr int REOPEN_EVERY_MS = 500;
 } // namespace
 
 LightControllerApp::LightControllerApp(std::unique_ptr<link::SerialLink> comm, Dialogs &dialogs,
@@ -93,6 +95,9 @@ LightControllerApp::LightControllerApp(std::unique_ptr<link::SerialLink> comm, D
     connect(_session, &ControllerSession::not_connected, this, &LightControllerApp::_warn_not_connected);
     connect(_session, &ControllerSession::port_failed, this,
             guarded(this, &LightControllerApp::_show_port_lost));
+    _reopen = new QTimer(this);
+    _reopen->setInterval(REOPEN_EVERY_MS);
+    connect(_reopen, &QTimer::timeout, this, guarded(this, &LightControllerApp::_try_reopen));
     connect(monitor, &CurrentMonitorPanel::trend_toggled, this,
             guarded([this](bool open) { _trend_toggled(open); }));
 }
@@ -205,6 +210,7 @@ void LightControllerApp::refresh_ports()
 void LightControllerApp::_toggle_conn()
 {
     if (_session->is_connected()) {
+        _reopen->stop();
         _session->close();
         monitor->stop_auto();
         _parameters->connection_closed();
@@ -249,6 +255,20 @@ void LightControllerApp::_show_port_lost()
     // boxed. Only the status stops claiming a working port, which a transfer stopped by the same
     // failure reports beside it.
     show_if_changed(_status_label, texts::STATUS_LOST + _open_port);
+    _reopen->start();
+}
+
+void LightControllerApp::_try_reopen()
+{
+    if (!_session->is_connected()) {
+        _reopen->stop();
+        return;
+    }
+    if (!_session->reopen())
+        return;
+    _reopen->stop();
+    show_if_changed(_status_label, texts::STATUS_OPEN + _open_port);
+    _log_pane->_log(texts::LOG_REOPENED.arg(_open_port) + QLatin1Char('\n'));
 }
 
 void LightControllerApp::_warn_not_connected()

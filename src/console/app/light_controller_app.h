@@ -11,6 +11,7 @@
 
 class QLabel;
 class QScrollArea;
+class QTimer;
 
 namespace lc::console {
 
@@ -60,6 +61,7 @@ private:
     QWidget *_build_bottom_halves(QWidget *parent);
     void _show_closed();
     void _show_port_lost();
+    void _try_reopen();
     void _warn_not_connected();
     void _trend_toggled(bool open);
     // Gives the open trend the height the operator wants, as far as the window has room for it
@@ -77,6 +79,8 @@ private:
     QLabel *_status_label = nullptr;
     QLabel *_message_label = nullptr;
     QString _open_port; // "COM3 @ 115200" while connected
+    // While the open port is lost: looks for it to come back under its name.
+    QTimer *_reopen = nullptr;
     ParameterSetPanel *_parameters = nullptr;
     WheelScroller *_wheel = nullptr;
     QScrollArea *_canvas = nullptr;

@@ -47,6 +47,8 @@ inline const QString LOG_RX = QStringLiteral("[RX] ");
 inline const QString LOG_CONNECTED = QStringLiteral("[连接成功] ");
 inline const QString LOG_CONNECT_FAILED = QStringLiteral("[连接失败] ");
 inline const QString LOG_DISCONNECTED = QStringLiteral("[已断开连接]");
+// A lost port that came back under its name and was opened again: "COM3 @ 115200".
+inline const QString LOG_REOPENED = QStringLiteral("[已重新连接] %1bps");
 inline const QString LOG_SAVED = QStringLiteral("[日志已保存] ");
 
 inline const QString SAVE_LOG_TITLE = QStringLiteral("保存日志");
