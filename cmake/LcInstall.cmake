@@ -9,7 +9,7 @@ else()
     set(LC_DOCS_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/light_controller/docs)
 endif()
 
-# A Qt without Qt SerialPort or Qt Charts builds none of the programs (see the top-level file).
+# A Qt without Qt Charts builds no window (see the top-level file).
 foreach(program IN ITEMS light_controller_gui light_controller_cli)
     if(TARGET ${program})
         install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -28,26 +28,72 @@ if(UNIX AND NOT APPLE)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
 
-if(WIN32 AND TARGET light_controller_gui)
-    # Copies Qt's DLLs and plugins beside the executables (windeployqt). The window links no serial
-    # library, so the command-line program and the serial module are named too: both load
-    # Qt6SerialPort.dll, which a deployment of the window alone leaves out.
-    set(lc_deploy_script ${PROJECT_BINARY_DIR}/deploy_light_controller.cmake)
-    file(GENERATE OUTPUT ${lc_deploy_script} CONTENT "
-include(\"${QT_DEPLOY_SUPPORT}\")
-qt_deploy_runtime_dependencies(
-    EXECUTABLE \"\${QT_DEPLOY_BIN_DIR}/$<TARGET_FILE_NAME:light_controller_gui>\"
-    ADDITIONAL_EXECUTABLES \"\${QT_DEPLOY_BIN_DIR}/$<TARGET_FILE_NAME:light_controller_cli>\"
-    ADDITIONAL_MODULES \"\${QT_DEPLOY_BIN_DIR}/$<TARGET_FILE_NAME:light_controller_serial>\"
-    GENERATE_QT_CONF)
-")
-    install(SCRIPT ${lc_deploy_script})
+if(WIN32)
+    # The folder carries its own Qt. A Qt Base without windeployqt (the cross-built SDK) leaves
+    # Qt's deployment functions nothing to run, so the DLLs and plugins are named here: what the
+    # programs, the serial module and these plugins import (x86_64-w64-mingw32-objdump -p), which
+    # the installer's test checks against a fresh Windows. The command-line program and the
+    # module need Qt Core only; Gui, Widgets and Network come with the window.
+    set(lc_qt_dlls Qt6::Core)
+    set(lc_qt_plugins)
+    if(TARGET light_controller_gui)
+        list(APPEND lc_qt_dlls Qt6::Gui Qt6::Widgets Qt6::Network)
+        # The window on screen and, for headless checks, off it; the native look; https for the
+        # notice client through the system's own TLS.
+        set(lc_qt_plugins platforms Qt6::QWindowsIntegrationPlugin
+                          platforms Qt6::QOffscreenIntegrationPlugin
+                          styles Qt6::QWindowsVistaStylePlugin
+                          tls Qt6::QSchannelBackendPlugin)
+    endif()
+    set(lc_shipped_binaries)
+    foreach(dll IN LISTS lc_qt_dlls)
+        install(FILES $<TARGET_FILE:${dll}> DESTINATION ${CMAKE_INSTALL_BINDIR})
+        list(APPEND lc_shipped_binaries ${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${dll}>)
+    endforeach()
+    while(lc_qt_plugins)
+        list(POP_FRONT lc_qt_plugins kind plugin)
+        install(FILES $<TARGET_FILE:${plugin}> DESTINATION ${CMAKE_INSTALL_BINDIR}/plugins/${kind})
+        list(APPEND lc_shipped_binaries ${CMAKE_INSTALL_BINDIR}/plugins/${kind}/$<TARGET_FILE_NAME:${plugin}>)
+    endwhile()
+    if(MINGW)
+        # GCC's runtime, which Qt's MinGW builds keep beside Qt's own DLLs.
+        get_target_property(lc_qt_core_dll Qt6::Core IMPORTED_LOCATION_RELEASE)
+        get_filename_component(lc_qt_bin "${lc_qt_core_dll}" DIRECTORY)
+        foreach(dll IN ITEMS libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
+            install(FILES ${lc_qt_bin}/${dll} DESTINATION ${CMAKE_INSTALL_BINDIR})
+            list(APPEND lc_shipped_binaries ${CMAKE_INSTALL_BINDIR}/${dll})
+        endforeach()
+    elseif(MSVC)
+        set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION ${CMAKE_INSTALL_BINDIR})
+        include(InstallRequiredSystemLibraries)
+    endif()
+    # Without it Qt would take the folder above the executable for its prefix and look for plugins
+    # there, outside what was installed.
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/qt.conf DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # Release DLLs of a MinGW Qt carry their debugging sections, most of their size; --strip takes
+    # them out of these copies as it does for the programs.
+    if(CMAKE_STRIP)
+        install(CODE "
+if(CMAKE_INSTALL_DO_STRIP)
+    foreach(file IN ITEMS ${lc_shipped_binaries})
+        execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${file}\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+endif()")
+    endif()
+
     # Qt's own dialogs in the window's language: the program loads these from translations/
-    # beside itself (on Linux from Qt's folder, which the package's dependency fills).
-    set(lc_qt_translations ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS})
-    install(FILES ${lc_qt_translations}/qtbase_zh_CN.qm DESTINATION ${CMAKE_INSTALL_BINDIR}/translations)
-    install(FILES ${lc_qt_translations}/qtserialport_zh_CN.qm DESTINATION ${CMAKE_INSTALL_BINDIR}/translations
-            OPTIONAL)
+    # beside itself (on Linux from Qt's folder, which the package's dependency fills). A Qt built
+    # without its catalogues, as the SDK is, takes Debian's (qt6-translations-l10n): they are the
+    # same for every platform of the version.
+    find_file(LC_QTBASE_ZH_CN_QM qtbase_zh_CN.qm
+              PATHS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS} /usr/share/qt6/translations
+              NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+    if(LC_QTBASE_ZH_CN_QM)
+        install(FILES ${LC_QTBASE_ZH_CN_QM} DESTINATION ${CMAKE_INSTALL_BINDIR}/translations)
+    else()
+        message(WARNING "No qtbase_zh_CN.qm: Qt's dialogs stay in English (on Debian: qt6-translations-l10n)")
+    endif()
 endif()
 
 # Debian package: cpack -G DEB in a release build folder.
@@ -59,6 +105,6 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6network6 (>= 6.4), libqt6serialport6 (>= 6.4), libqt6charts6 (>= 6.4), qt6-qpa-plugins, qt6-translations-l10n, libstdc++6, libc6")
+    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6network6 (>= 6.4), libqt6charts6 (>= 6.4), qt6-qpa-plugins, qt6-translations-l10n, libstdc++6, libc6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 include(CPack)
