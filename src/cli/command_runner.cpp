@@ -234,7 +234,7 @@ void CommandRunner::run()
 
 void CommandRunner::list_ports()
 {
-    for (const QString &port : _link.list_ports() + link::extra_ports_from_environment())
+    for (const QString &port : link::names_of(_link.list_ports()) + link::extra_ports_from_environment())
         _out.result({port}, {{"port", port.toStdString()}});
     finish(ExitStatus::Ok);
 }
@@ -495,7 +495,7 @@ void CommandRunner::monitor_sample()
 void CommandRunner::probe()
 {
     if (_invocation.all)
-        probe_next(_link.list_ports() + link::extra_ports_from_environment(), false);
+        probe_next(link::names_of(_link.list_ports()) + link::extra_ports_from_environment(), false);
     else
         probe_one();
 }

@@ -37,7 +37,7 @@ ControllerLink::ControllerLink(std::unique_ptr<SerialLink> comm, FailureHandler 
     });
 }
 
-QStringList ControllerLink::list_ports() const
+QList<PortEntry> ControllerLink::list_ports() const
 {
     return _comm->list_ports();
 }

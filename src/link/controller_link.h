@@ -29,7 +29,7 @@ public:
 
     ControllerState &state() { return _state; }
 
-    QStringList list_ports() const;
+    QList<PortEntry> list_ports() const;
     ConnectResult open(const QString &port, int baud);
     void close();
     bool is_connected() const;

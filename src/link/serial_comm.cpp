@@ -119,12 +119,9 @@ SerialComm::~SerialComm()
     disconnect();
 }
 
-QStringList SerialComm::list_ports() const
+QList<PortEntry> SerialComm::list_ports() const
 {
-    QStringList names;
-    for (const PortEntry &port : SerialPort::available())
-        names << port.name;
-    return names;
+    return SerialPort::available();
 }
 
 ConnectResult SerialComm::connect(const QString &port, int baud)

@@ -30,7 +30,7 @@ public:
     explicit SerialComm(QObject *parent = nullptr);
     ~SerialComm() override;
 
-    QStringList list_ports() const override;
+    QList<PortEntry> list_ports() const override;
     ConnectResult connect(const QString &port, int baud) override;
     void disconnect() override;
     bool is_connected() const override;

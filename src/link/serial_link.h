@@ -12,6 +12,22 @@
 // separately loaded module, so the executable can report a missing serial library itself.
 namespace lc::link {
 
+// A port the system offers: the name it is opened by and, where the system keeps one, what the
+// device calls itself ("USB Serial Device").
+struct PortEntry
+{
+    QString name;
+    QString description;
+};
+
+inline QStringList names_of(const QList<PortEntry> &ports)
+{
+    QStringList names;
+    for (const PortEntry &port : ports)
+        names << port.name;
+    return names;
+}
+
 struct ConnectResult
 {
     bool ok = false;
@@ -26,8 +42,8 @@ public:
 
     virtual ~SerialLink() = default;
 
-    // Device names of the ports present, in the order the system lists them.
-    virtual QStringList list_ports() const = 0;
+    // The ports present, in the order the system lists them.
+    virtual QList<PortEntry> list_ports() const = 0;
     virtual ConnectResult connect(const QString &port, int baud) = 0;
     virtual void disconnect() = 0;
     virtual bool is_connected() const = 0;

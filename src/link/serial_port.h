@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/serial_link.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -8,14 +10,6 @@
 #include <optional>
 
 namespace lc::link {
-
-// A port the system offers: the name it is opened by and, where the system keeps one, what the
-// device calls itself ("USB Serial Device").
-struct PortEntry
-{
-    QString name;
-    QString description;
-};
 
 // One open serial port of the system: raw 8N1 at the chosen baud, no flow control, opened so that
 // no other program shares it. The link's reader thread waits in read() while the owner's thread

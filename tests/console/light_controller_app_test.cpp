@@ -48,6 +48,7 @@ private slots:
     void sendNonAscii_reportsFailureAndWritesNothing();
     void received_logsTrimmedPiecesInOrder();
     void refreshPorts_selectsFirstAndKeepsShownNameWhenEmpty();
+    void portWithDeviceName_listedWithIt_openedByName();
     void portsListedAfterFirstPaint_keepThePortOpenedAtStart();
     void extraPorts_areAppended();
     void saveLog_data();
@@ -227,6 +228,25 @@ void LightControllerAppTest::refreshPorts_selectsFirstAndKeepsShownNameWhenEmpty
     link->connect_error = QStringLiteral("gone");
     button(QStringLiteral("连接"))->click();
     QCOMPARE(link->connects, QStringList{QStringLiteral("COM3@115200")});
+}
+
+void LightControllerAppTest::portWithDeviceName_listedWithIt_openedByName()
+{
+    link->descriptions.insert(QStringLiteral("COM4"), QStringLiteral("USB Serial Device"));
+    button(QStringLiteral("刷新"))->click();
+    QComboBox *ports = combo(QStringLiteral("串口"));
+    QCOMPARE(ports->itemText(0), QStringLiteral("COM3"));
+    QCOMPARE(ports->itemText(1), QStringLiteral("COM4 — USB Serial Device"));
+    ports->setCurrentIndex(1);
+    button(QStringLiteral("连接"))->click();
+    QCOMPARE(link->connects, QStringList{QStringLiteral("COM4@115200")});
+    QCOMPARE(status_text(*app), QStringLiteral("已连接: COM4 @ 115200"));
+    button(QStringLiteral("断开"))->click();
+
+    // The list empties: the port stays for the next connect, by its name.
+    link->ports.clear();
+    button(QStringLiteral("刷新"))->click();
+    QCOMPARE(ports->currentText(), QStringLiteral("COM4"));
 }
 
 // The port list comes once the window is painted; a port opened before it stays the one shown.
@@ -519,8 +539,8 @@ void LightControllerAppTest::trendAtDefaultSize_leavesNotebookAndLogInView()
     auto *chart = app->findChild<CurrentTrendChart *>();
     QVERIFY(chart && chart->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // as the operator sees it
-    QVERIFY2(CurrentTrendProbe::view(*chart).height() >= 200,
-             qPrintable(QString::number(CurrentTrendProbe::view(*chart).height())));
+    QVERIFY2(CurrentTrendProbe::plot(*chart).height() >= 200,
+             qPrintable(QString::number(CurrentTrendProbe::plot(*chart).height())));
     const QRect in_view(canvas->viewport()->mapTo(app.get(), QPoint(0, 0)), canvas->viewport()->size());
     QList<QWidget *> must_show{log};
     for (QGroupBox *half : {frame(QStringLiteral("高级参数设置")), frame(QStringLiteral("通讯日志"))}) {

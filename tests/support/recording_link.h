@@ -3,13 +3,20 @@
 #include "link/serial_link.h"
 #include "link/wire_codec.h"
 
+#include <QHash>
 #include <QStringList>
 
 // A link that records what is sent and lets a test play the controller's side.
 class RecordingLink final : public lc::link::SerialLink
 {
 public:
-    QStringList list_ports() const override { return ports; }
+    QList<lc::link::PortEntry> list_ports() const override
+    {
+        QList<lc::link::PortEntry> entries;
+        for (const QString &port : ports)
+            entries.append({port, descriptions.value(port)});
+        return entries;
+    }
     lc::link::ConnectResult connect(const QString &port, int baud) override
     {
         connects.append(port + QLatin1Char('@') + QString::number(baud));
@@ -49,6 +56,8 @@ public:
     }
 
     QStringList ports;
+    QHash<QString, QString> descriptions; // what a port's device calls itself, where it says
+
     QString connect_error;
     bool open = false;
     bool fail_writes = false;

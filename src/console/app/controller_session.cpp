@@ -17,7 +17,7 @@ ControllerSession::ControllerSession(std::unique_ptr<link::SerialLink> comm, QOb
     connect(&_link, &link::ControllerLink::port_failed, this, &ControllerSession::port_failed);
 }
 
-QStringList ControllerSession::list_ports() const
+QList<link::PortEntry> ControllerSession::list_ports() const
 {
     return _link.list_ports();
 }

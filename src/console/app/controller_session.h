@@ -25,7 +25,7 @@ public:
     // logged like a control's, and a frame that cannot go out ends it with the reason.
     link::ParameterTransfer &parameter_transfer() { return _transfer; }
 
-    QStringList list_ports() const;
+    QList<link::PortEntry> list_ports() const;
     link::ConnectResult open(const QString &port, int baud);
     void close();
     // The port failed and is there again under its name: open and read again.

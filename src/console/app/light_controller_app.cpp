@@ -204,7 +204,10 @@ QWidget *LightControllerApp::_build_bottom_halves(QWidget *parent)
 
 void LightControllerApp::refresh_ports()
 {
-    _serial_row->replace_ports(_session->list_ports() + link::extra_ports_from_environment());
+    QList<link::PortEntry> ports = _session->list_ports();
+    for (const QString &extra : link::extra_ports_from_environment())
+        ports.append({extra, {}});
+    _serial_row->replace_ports(ports);
 }
 
 void LightControllerApp::_toggle_conn()

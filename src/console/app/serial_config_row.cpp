@@ -55,7 +55,9 @@ QPushButton *SerialConfigRow::add_button(const QString &text, int width_chars,
 
 QString SerialConfigRow::port() const
 {
-    return combo_port->currentText();
+    const QString shown = combo_port->currentText();
+    const int listed = combo_port->findText(shown);
+    return listed >= 0 ? combo_port->itemData(listed).toString() : shown;
 }
 
 int SerialConfigRow::baud() const
@@ -68,9 +70,18 @@ void SerialConfigRow::show_port(const QString &name)
     combo_port->show_text(name);
 }
 
-void SerialConfigRow::replace_ports(const QStringList &names)
+void SerialConfigRow::replace_ports(const QList<link::PortEntry> &ports)
 {
-    combo_port->replace_entries(names);
+    const QString chosen = port();
+    QStringList shown;
+    for (const link::PortEntry &port : ports)
+        shown << (port.description.isEmpty() ? port.name
+                                             : texts::PORT_ENTRY.arg(port.name, port.description));
+    combo_port->replace_entries(shown);
+    for (int i = 0; i < ports.size(); ++i)
+        combo_port->setItemData(i, ports.at(i).name);
+    if (ports.isEmpty()) // what stays for the next connect is the port, not its listing
+        combo_port->show_text(chosen);
 }
 
 void SerialConfigRow::show_open()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/serial_link.h"
+
 #include <QGroupBox>
 
 class QPushButton;
@@ -17,12 +19,14 @@ class SerialConfigRow : public QGroupBox
 public:
     explicit SerialConfigRow(QWidget *parent = nullptr);
 
+    // The name of the port chosen, as it is opened.
     QString port() const;
     int baud() const;
     // Shows a port name whether or not it is listed (a port given on start, a vanished one).
     void show_port(const QString &name);
-    // The first listed port is selected; with none, the name shown stays for the next connect.
-    void replace_ports(const QStringList &names);
+    // The first listed port is selected; with none, the name shown stays for the next connect. A
+    // port whose device has a name of its own is listed with it ("COM3 — USB Serial Device").
+    void replace_ports(const QList<link::PortEntry> &ports);
     void show_open();
     void show_closed();
 

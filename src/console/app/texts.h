@@ -19,6 +19,8 @@ inline const QString DISCONNECT = QStringLiteral("断开");
 inline const QString HELP = QStringLiteral("帮助");
 inline const QString PROTOCOL = QStringLiteral("协议");
 inline const QString PORT_NAME = QStringLiteral("串口");
+// A listed port whose device has a name of its own: "COM3 — USB Serial Device".
+inline const QString PORT_ENTRY = QStringLiteral("%1 — %2");
 inline const QString BAUD_NAME = QStringLiteral("波特率");
 
 inline const QString STATUS_CLOSED = QStringLiteral("未连接");
