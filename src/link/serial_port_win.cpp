@@ -7,18 +7,18 @@
 
 #include <algorithm>
 
-// clang-format off: the GUID definitions must come before the headers that declare them
-#include <devguid.h>
-#include <initguid.h>
+// windows.h first: the others build on its types.
+#include <windows.h>
+
 #include <setupapi.h>
 #include <timeapi.h>
-#include <windows.h>
-// clang-format on
 
 namespace lc::link {
 
 namespace {
 
+// The device class of serial and parallel ports (GUID_DEVCLASS_PORTS).
+constexpr GUID PORTS_CLASS = {0x4d36e978, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
 constexpr DWORD READ_CHUNK = 4096;
 // As the reader gathers: see SerialComm.
 constexpr DWORD QUIET_MS = 2;
@@ -77,7 +77,7 @@ QStringList mapped_ports()
 QHash<QString, QString> friendly_names()
 {
     QHash<QString, QString> names;
-    const HDEVINFO devices = SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
+    const HDEVINFO devices = SetupDiGetClassDevsW(&PORTS_CLASS, nullptr, nullptr, DIGCF_PRESENT);
     if (devices == INVALID_HANDLE_VALUE)
         return names;
     SP_DEVINFO_DATA device{};
