@@ -1,11 +1,17 @@
-# lc_add_test(NAME n SOURCES s... LIBS l... LABELS unit|widget|e2e [WIDGETS])
+# lc_add_test(NAME n SOURCES s... LIBS l... LABELS unit|widget|e2e [WIDGETS] [RUNNER command...])
 # One Qt Test executable per unit. Widget tests run on the offscreen platform so they need no display.
+# A RUNNER command starts the test program (its last arguments) after preparing what it needs.
 function(lc_add_test)
-    cmake_parse_arguments(T "WIDGETS" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "WIDGETS" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;RUNNER" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    if(T_RUNNER)
+        # Behind a runner the test program is no longer the command, so its emulator is named here.
+        add_test(NAME ${T_NAME} COMMAND ${T_RUNNER} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${T_NAME}>)
+    else()
+        add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    endif()
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
