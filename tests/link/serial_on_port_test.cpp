@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using namespace lc::link;
 
 // The serial link on a port of the system it runs on, with the controller simulator behind the
@@ -36,6 +40,18 @@ struct Connected
     SerialComm comm;
     QString received;
 };
+
+// Wine opens a COM port for a second handle too, where Windows refuses it: the port's driver
+// allows one handle at a time.
+bool under_wine()
+{
+#ifdef Q_OS_WIN
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
+#endif
+}
 
 bool open(Connected &c, const QString &port)
 {
@@ -85,6 +101,8 @@ void SerialOnPortTest::answers_arriveWhole()
 
 void SerialOnPortTest::secondOpen_isRefusedWhileOpen()
 {
+    if (under_wine())
+        QSKIP("Wine shares a COM port between handles; Windows gives it to one at a time");
     Connected first;
     QVERIFY(open(first, port));
     SerialComm second;

@@ -27,7 +27,8 @@ scenario() {
 }
 export -f scenario
 
-"$here/../support/with_simulator.sh" "$host/light_controller_sim" bash -c 'scenario "$0" "$1"' "$work/linux" "$host/light_controller_cli"
+# The Linux program opens the terminal itself, outside Wine.
+env -u WINEPREFIX "$here/../support/with_simulator.sh" "$host/light_controller_sim" bash -c 'scenario "$0" "$1"' "$work/linux" "$host/light_controller_cli"
 "$here/../support/with_simulator.sh" "$host/light_controller_sim" bash -c 'scenario "$0" wine "$1"' "$work/windows" "$windows_cli"
 
 status=0
