@@ -18,3 +18,24 @@ foreach(target IN ITEMS light_controller_gui light_controller_cli light_controll
         add_dependencies(windows_package ${target})
     endif()
 endforeach()
+
+# The installer's own test under Wine: the package is made afresh from what is built, then installed
+# into a Wine of its own, run from there with nothing of the build on Wine's DLL path, and removed.
+if(BUILD_TESTING AND CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+    add_test(NAME windows_package COMMAND ${lc_make_package})
+    set_tests_properties(windows_package PROPERTIES FIXTURES_SETUP lc_windows_package LABELS e2e
+                                                   TIMEOUT 600)
+    # The Linux build's controller simulator plays the controller on a pseudo-terminal that the
+    # Wine of the test sees as COM7.
+    set(lc_simulator "")
+    if(LC_HOST_BIN_DIR)
+        set(lc_simulator ${LC_HOST_BIN_DIR}/light_controller_sim)
+    endif()
+    add_test(NAME windows_installer_test
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/install/windows_installer_test.sh
+                     ${LC_WINDOWS_PACKAGE_DIR}/${LC_WINDOWS_PACKAGE_NAME}-setup.exe
+                     ${LC_WINDOWS_PACKAGE_DIR}/${LC_WINDOWS_PACKAGE_NAME}.zip
+                     ${PROJECT_VERSION} ${CMAKE_OBJDUMP} "${lc_simulator}")
+    set_tests_properties(windows_installer_test PROPERTIES FIXTURES_REQUIRED lc_windows_package
+                                                           LABELS e2e TIMEOUT 600)
+endif()
