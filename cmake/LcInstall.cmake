@@ -67,8 +67,8 @@ if(WIN32)
         set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION ${CMAKE_INSTALL_BINDIR})
         include(InstallRequiredSystemLibraries)
     endif()
-    # Without it Qt would take the folder above the executable for its prefix and look for plugins
-    # there, outside what was installed.
+    # Names the folder itself as Qt's prefix, so Qt finds its plugins in plugins\ here by what the
+    # folder says rather than by its guess from where Qt6Core.dll lies, and looks nowhere outside it.
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/qt.conf DESTINATION ${CMAKE_INSTALL_BINDIR})
     # Release DLLs of a MinGW Qt carry their debugging sections, most of their size; --strip takes
     # them out of these copies as it does for the programs.
