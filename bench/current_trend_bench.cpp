@@ -17,9 +17,9 @@
 //   current_trend_bench [--seconds 30] [--screenshot FILE]
 
 #include "console/app/controller_session.h"
+#include "console/app/light_controller_app.h"
 #include "console/panels/current_monitor_panel.h"
 #include "console/trend/current_trend_chart.h"
-#include "console/app/light_controller_app.h"
 #include "current_monitor_probe.h"
 #include "current_trend_probe.h"
 #include "find_button.h"
@@ -31,7 +31,6 @@
 #include "x_server.h"
 
 #include <QApplication>
-#include <QChartView>
 #include <QComboBox>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -122,9 +121,7 @@ double open_trend(QWidget &window, QToolButton &button)
     QElapsedTimer timer;
     timer.start();
     button.click();
-    QWidget *viewport =
-        lc::console::CurrentTrendProbe::view(*window.findChild<CurrentTrendChart *>()).viewport();
-    PaintWatch watch(viewport);
+    PaintWatch watch(&lc::console::CurrentTrendProbe::plot(*window.findChild<CurrentTrendChart *>()));
     while (!watch.painted)
         QCoreApplication::processEvents();
     QCoreApplication::processEvents(); // the paint event seen by the watch is handled by now
@@ -204,11 +201,11 @@ int main(int argc, char **argv)
 
     if (!screenshot.isEmpty()) {
         // The cursor a quarter of the way into the plot, as an operator looks back at a reading.
-        QWidget *viewport = lc::console::CurrentTrendProbe::view(*chart).viewport();
-        const QPoint at(viewport->width() / 4, viewport->height() / 2);
-        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+        QWidget *plot = &lc::console::CurrentTrendProbe::plot(*chart);
+        const QPoint at(plot->width() / 4, plot->height() / 2);
+        QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                          Qt::NoModifier);
-        QCoreApplication::sendEvent(viewport, &move);
+        QCoreApplication::sendEvent(plot, &move);
         run_events_for(500);
         QGuiApplication::primaryScreen()->grabWindow(0).save(screenshot);
     }

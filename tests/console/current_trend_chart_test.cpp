@@ -19,6 +19,7 @@
 using lc::console::CurrentHistory;
 using lc::console::CurrentTrendChart;
 using lc::console::CurrentTrendProbe;
+using lc::console::TrendPlot;
 
 namespace {
 
@@ -72,8 +73,8 @@ private:
     // How many pixels of the plot's column at a time (x in the time axis' units) have a colour.
     int pixels_at(double x, const char *colour) const
     {
-        const QImage image = CurrentTrendProbe::view(*chart).viewport()->grab().toImage();
-        const int column = CurrentTrendProbe::viewport_pos(*chart, {x, 0}).x();
+        const QImage image = CurrentTrendProbe::plot(*chart).grab().toImage();
+        const int column = CurrentTrendProbe::plot_pos(*chart, {x, 0}).x();
         int count = 0;
         for (int y = 0; y < image.height(); ++y)
             count += image.pixelColor(column, y) == QColor(QLatin1String(colour));
@@ -127,10 +128,10 @@ void CurrentTrendChartTest::span_setsTimeAxisAndShowsItsSamples()
     QFETCH(double, low);
     this->span()->setCurrentText(span);
 
-    const QValueAxis &axis = CurrentTrendProbe::time_axis(*chart);
-    QCOMPARE(axis.titleText(), title);
-    QCOMPARE(axis.min(), -length);
-    QCOMPARE(axis.max(), 0.0);
+    const TrendPlot::Axis &axis = CurrentTrendProbe::time_axis(*chart);
+    QCOMPARE(axis.title, title);
+    QCOMPARE(axis.min, -length);
+    QCOMPARE(axis.max, 0.0);
     for (int channel = 0; channel < lc::link::CHANNEL_COUNT; ++channel) {
         const QList<QPointF> shown = points(channel);
         QVERIFY(!shown.isEmpty());
@@ -173,12 +174,12 @@ void CurrentTrendChartTest::valueAxis_keepsRoomAroundTheLinesOrStartsAtZero()
     }
     find_named<QCheckBox>(chart.get(), QStringLiteral("纵轴从零开始"))->setChecked(from_zero);
     frame_due();
-    const QValueAxis &axis = CurrentTrendProbe::value_axis(*chart);
-    QCOMPARE(axis.min(), min);
-    QCOMPARE(axis.max(), max);
+    const TrendPlot::Axis &axis = CurrentTrendProbe::value_axis(*chart);
+    QCOMPARE(axis.min, min);
+    QCOMPARE(axis.max, max);
     // The highest line is drawn below the frame, in its channel's colour.
-    const int top = CurrentTrendProbe::viewport_pos(*chart, {-5, max}).y();
-    const int line = CurrentTrendProbe::viewport_pos(*chart, {-5, double(currents.back())}).y();
+    const int top = CurrentTrendProbe::plot_pos(*chart, {-5, max}).y();
+    const int line = CurrentTrendProbe::plot_pos(*chart, {-5, double(currents.back())}).y();
     QVERIFY2(line - top >= 2, qPrintable(QStringLiteral("%1 px below the top").arg(line - top)));
     QVERIFY(pixels_at(-5, lc::console::colours::CHANNEL_TRACES[currents.size() - 1]) > 0);
 }
@@ -209,12 +210,12 @@ void CurrentTrendChartTest::hover_marksTheNearestReadingAndShowsItsValues()
     span()->setCurrentText(QStringLiteral("10 分钟"));
     QCOMPARE(caption(), QStringLiteral("最新读数:"));
     QVERIFY(!CurrentTrendProbe::marker(*chart));
-    QWidget *viewport = CurrentTrendProbe::view(*chart).viewport();
+    QWidget *plot = &CurrentTrendProbe::plot(*chart);
     // Five minutes before the newest reading (10:00:00), a little off the sample grid.
-    const QPoint at = CurrentTrendProbe::viewport_pos(*chart, {-5.0, 1100.0});
-    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+    const QPoint at = CurrentTrendProbe::plot_pos(*chart, {-5.0, 1100.0});
+    QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &move);
+    QCoreApplication::sendEvent(plot, &move);
     QVERIFY2(readout().startsWith(QStringLiteral("2026-12-16 09:55:0")) ||
                  readout().startsWith(QStringLiteral("2026-12-16 09:54:5")),
              qPrintable(readout()));
@@ -234,7 +235,7 @@ void CurrentTrendChartTest::hover_marksTheNearestReadingAndShowsItsValues()
     QCOMPARE(read_out->text(QAccessible::Value), readout());
 
     QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(viewport, &leave);
+    QCoreApplication::sendEvent(plot, &leave);
     QCOMPARE(readout(),
              QStringLiteral("2026-12-16 10:00:00.000   CH1 1100.0 mA   CH2 200.0 mA   CH3 300.0 mA   CH4 "
                             "400.0 mA"));

@@ -2,14 +2,11 @@
 
 #include "console/trend/current_trend_chart.h"
 
-#include <QChart>
-#include <QChartView>
-#include <QLineSeries>
-#include <QValueAxis>
+#include <cmath>
 
 namespace lc::console {
 
-// Reaches what the trend chart draws, for tests and the benchmark: its traces, axes and view.
+// Reaches what the trend chart draws, for tests and the benchmark: its traces, axes and plot.
 class CurrentTrendProbe
 {
 public:
@@ -27,15 +24,22 @@ public:
         return all;
     }
     // Where the hover marker stands on the time axis; none while the cursor is off the plot.
-    static std::optional<double> marker(const CurrentTrendChart &chart) { return chart._marker_x; }
-    static const QValueAxis &time_axis(const CurrentTrendChart &chart) { return *chart._time_axis; }
-    static const QValueAxis &value_axis(const CurrentTrendChart &chart) { return *chart._value_axis; }
-    static QChartView &view(const CurrentTrendChart &chart) { return *chart._view; }
-    // Where a value of the plot lies in the view's viewport, as the mouse would point at it.
-    static QPoint viewport_pos(const CurrentTrendChart &chart, QPointF value)
+    static std::optional<double> marker(const CurrentTrendChart &chart) { return chart._plot->marker(); }
+    static const TrendPlot::Axis &time_axis(const CurrentTrendChart &chart)
     {
-        const QPointF in_chart = chart._chart->mapToPosition(value, chart._series[0]);
-        return chart._view->mapFromScene(chart._chart->mapToScene(in_chart));
+        return chart._plot->time_axis();
+    }
+    static const TrendPlot::Axis &value_axis(const CurrentTrendChart &chart)
+    {
+        return chart._plot->value_axis();
+    }
+    static TrendPlot &plot(const CurrentTrendChart &chart) { return *chart._plot; }
+    // Where a value of the plot lies in the plot widget, as the mouse would point at it: the pixel
+    // a line at that value is drawn on.
+    static QPoint plot_pos(const CurrentTrendChart &chart, QPointF value)
+    {
+        const QPointF at = chart._plot->position_of(value);
+        return {int(std::floor(at.x())), int(std::floor(at.y()))};
     }
 };
 

@@ -24,6 +24,10 @@ inline constexpr const char *LOG_BACKGROUND = "#1E1E1E";
 inline constexpr const char *LOG_TEXT = "#D4D4D4";
 // The current trend's line of each channel: four hues far apart that read well on white.
 inline constexpr const char *CHANNEL_TRACES[] = {"#1F77B4", "#FF7F0E", "#2CA02C", "#9467BD"};
+// The trend's grid, axes and their texts: greys light enough to keep the channels' lines in front.
+inline constexpr const char *PLOT_GRID = "#E2E2E2";
+inline constexpr const char *PLOT_AXIS = "#D6D6D6";
+inline constexpr const char *PLOT_TEXT = "#404044";
 } // namespace colours
 
 QFont ui_font(int point_size, bool bold = false);   // "Microsoft YaHei" with CJK fallbacks

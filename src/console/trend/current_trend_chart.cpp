@@ -7,21 +7,13 @@
 #include "console/panels/panel_texts.h"
 #include "console/panels/selector_accessible.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
-#include <QGraphicsItem>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLegend>
-#include <QLineSeries>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -70,15 +62,6 @@ double round_step(double value)
     return 10.0 * decade;
 }
 
-// Touches the axis only where it changes; an axis that stays as it is costs nothing to redraw.
-void set_axis(QValueAxis &axis, double min, double max, double step)
-{
-    if (axis.tickInterval() != step)
-        axis.setTickInterval(step);
-    if (axis.min() != min || axis.max() != max)
-        axis.setRange(min, max);
-}
-
 const QString READING_TIME_FORMAT = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 
 QString reading_text(const CurrentHistory::Row &row, std::optional<double> factor)
@@ -105,83 +88,6 @@ QString widest_reading()
 
 } // namespace
 
-// Draws the traces on the chart's plot area: a run of joined samples as a line, a run of a single
-// sample as a dot, and the hovered time as a dashed vertical line. Drawn here rather than by line
-// series: a series cannot leave a gap in its line, and it strokes its whole path again for every
-// change of its points or axes, which was most of what a redraw cost.
-class TracePlot : public QGraphicsItem
-{
-public:
-    using Traces = std::array<CurrentHistory::Trace, link::CHANNEL_COUNT>;
-
-    TracePlot(const Traces &traces, QChart *chart) : QGraphicsItem(chart), _traces(traces)
-    {
-        setZValue(1000); // above the grid and the axes' lines
-        for (int idx = 0; idx < link::CHANNEL_COUNT; ++idx)
-            _colours[idx] = QColor(QLatin1String(colours::CHANNEL_TRACES[idx]));
-    }
-
-    // Where the plot lies in the chart.
-    void set_area(const QRectF &area)
-    {
-        prepareGeometryChange();
-        _area = area;
-    }
-
-    // The axes' ranges (x: left to right, y: bottom to top) and the hovered time on the x axis.
-    void draw(const QRectF &values, std::optional<double> marker_x)
-    {
-        _values = values;
-        _marker_x = marker_x;
-        update();
-    }
-
-    QRectF boundingRect() const override { return _area.adjusted(-1, -1, 1, 1); }
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override;
-
-private:
-    QPointF at(const QPointF &value) const
-    {
-        return {_area.left() + (value.x() - _values.left()) / _values.width() * _area.width(),
-                _area.bottom() - (value.y() - _values.top()) / _values.height() * _area.height()};
-    }
-
-    const Traces &_traces;
-    QRectF _area;
-    QRectF _values{0, 0, 1, 1};
-    std::optional<double> _marker_x;
-    std::array<QColor, link::CHANNEL_COUNT> _colours;
-    QPolygonF _line; // kept, so a redraw does not allocate
-};
-
-void TracePlot::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    if (_area.isEmpty() || _values.width() <= 0 || _values.height() <= 0)
-        return;
-    // A pixel beyond the plot on each side: a line at the very bottom of an axis that starts at
-    // zero is drawn over the axis, not cut off beneath it.
-    painter->setClipRect(_area.adjusted(-1, -1, 1, 1));
-    for (int idx = 0; idx < link::CHANNEL_COUNT; ++idx) {
-        for (const QPolygonF &run : _traces[idx]) {
-            _line.resize(run.size());
-            std::transform(run.cbegin(), run.cend(), _line.begin(),
-                           [this](const QPointF &p) { return at(p); });
-            if (run.size() == 1) {
-                painter->setPen(QPen(_colours[idx], 3, Qt::SolidLine, Qt::SquareCap));
-                painter->drawPoint(_line.front());
-            } else {
-                painter->setPen(QPen(_colours[idx], 1));
-                painter->drawPolyline(_line);
-            }
-        }
-    }
-    if (_marker_x) {
-        const double x = at({*_marker_x, _values.top()}).x();
-        painter->setPen(QPen(QColor(QLatin1String(colours::NOTE)), 1, Qt::DashLine));
-        painter->drawLine(QLineF(x, _area.top(), x, _area.bottom()));
-    }
-}
-
 CurrentTrendChart::CurrentTrendChart(CurrentHistory &history, FrameClock &clock, Dialogs &dialogs,
                                      QWidget *parent)
     : QWidget(parent), _history(history), _clock(clock), _dialogs(dialogs)
@@ -191,7 +97,7 @@ CurrentTrendChart::CurrentTrendChart(CurrentHistory &history, FrameClock &clock,
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_build_bar());
-    column->addWidget(_build_view(), 1);
+    column->addWidget(_build_plot(), 1);
     column->addWidget(_build_readout());
 }
 
@@ -234,46 +140,13 @@ QWidget *CurrentTrendChart::_build_bar()
     return bar;
 }
 
-QChartView *CurrentTrendChart::_build_view()
+TrendPlot *CurrentTrendChart::_build_plot()
 {
-    _chart = new QChart;
-    _chart->setMargins(QMargins(2, 2, 2, 2));
-    _chart->setBackgroundRoundness(0);
-    _chart->legend()->setAlignment(Qt::AlignTop);
-    _chart->legend()->setFont(ui_font(9));
-    _time_axis = new QValueAxis(_chart);
-    _time_axis->setTickType(QValueAxis::TicksDynamic);
-    _time_axis->setTickAnchor(0); // ticks count back from the newest sample
-    _time_axis->setLabelFormat(QStringLiteral("%g"));
-    _value_axis = new QValueAxis(_chart);
-    _value_axis->setTickType(QValueAxis::TicksDynamic);
-    _value_axis->setTickAnchor(0);
-    _value_axis->setLabelFormat(QStringLiteral("%g"));
-    _value_axis->setTitleText(txt::CURRENT_AXIS);
-    for (QValueAxis *axis : {_time_axis, _value_axis}) {
-        axis->setLabelsFont(ui_font(8));
-        axis->setTitleFont(ui_font(8));
-    }
-    _chart->addAxis(_time_axis, Qt::AlignBottom);
-    _chart->addAxis(_value_axis, Qt::AlignLeft);
-    for (int idx = 0; idx < link::CHANNEL_COUNT; ++idx) {
-        auto *series = new QLineSeries(_chart);
-        series->setName(txt::CELL_TITLE.arg(idx + 1).arg(link::channel_letter(idx)));
-        series->setPen(QPen(QColor(QLatin1String(colours::CHANNEL_TRACES[idx])), 1));
-        _chart->addSeries(series);
-        series->attachAxis(_time_axis);
-        series->attachAxis(_value_axis);
-        _series[idx] = series;
-    }
-    _plot = new TracePlot(_traces, _chart);
-    connect(_chart, &QChart::plotAreaChanged, this,
-            guarded([this](const QRectF &area) { _plot->set_area(area); }));
-
-    _view = new QChartView(_chart, this);
-    _view->setMinimumHeight(120); // as low as the operator drags it; opened taller
-    _view->viewport()->setMouseTracking(true);
-    _view->viewport()->installEventFilter(this);
-    return _view;
+    _plot = new TrendPlot(_traces, this);
+    _plot->setMinimumHeight(120); // as low as the operator drags it; opened taller
+    connect(_plot, &TrendPlot::hovered, this, guarded([this](double time) { _hover(time); }));
+    connect(_plot, &TrendPlot::hover_ended, this, guarded(this, &CurrentTrendChart::_stop_hover));
+    return _plot;
 }
 
 QWidget *CurrentTrendChart::_build_readout()
@@ -329,19 +202,6 @@ void CurrentTrendChart::resizeEvent(QResizeEvent *event)
     history_changed();
 }
 
-bool CurrentTrendChart::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == _view->viewport()) {
-        if (event->type() == QEvent::MouseMove) {
-            const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
-            guarded([this, pos] { _hover(pos); })();
-        } else if (event->type() == QEvent::Leave) {
-            guarded([this] { _stop_hover(); })();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 CurrentHistory::Span CurrentTrendChart::_span_shown() const
 {
     const qint64 end_ms =
@@ -362,26 +222,28 @@ void CurrentTrendChart::_redraw()
     const qint64 length_ms = span.to_ms - span.from_ms;
     _end_ms = span.to_ms;
     _unit_ms = length_ms <= SECONDS_AXIS_MAX_MS ? SECOND_MS : MINUTE_MS;
-    const int plot_px = std::max(1, int(_chart->plotArea().width()));
+    const int plot_px = std::max(1, int(_plot->plot_area().width()));
     // New samples move the view by less than a pixel for a long span: the next redraw waits until
     // the view has moved by one, but no longer than a second, so the newest value still shows.
     _step_ms = std::clamp<qint64>(length_ms / plot_px, FrameClock::FRAME_MS, MAX_FRAME_MS);
     const int slices = std::max(1, plot_px / PX_PER_SLICE);
     _traces = _history.traces(span, slices, _unit_ms);
 
-    // Each axis at most once and only where it changes: every change of a range lays the axis out
-    // and repaints the whole chart. The time axis reaches back to a whole step, so while "all"
-    // grows by a sample at a time it keeps still until the recording passes the next step.
+    // A change of either axis lays the plot out and repaints it whole. The time axis reaches back
+    // to a whole step, so while "all" grows by a sample at a time it keeps still until the
+    // recording passes the next step.
     const double length = double(length_ms) / double(_unit_ms);
     const double time_step = round_step(length / TIME_TICKS);
     const double time_reach = std::ceil(length / time_step - 1e-9) * time_step;
-    _time_axis->setTitleText(_unit_ms == SECOND_MS ? txt::TIME_AXIS_S : txt::TIME_AXIS_MIN);
-    set_axis(*_time_axis, -time_reach, 0, time_step);
-    _set_value_axis(_traces);
+    _plot->set_axes({.min = -time_reach,
+                     .max = 0,
+                     .step = time_step,
+                     .title = _unit_ms == SECOND_MS ? txt::TIME_AXIS_S : txt::TIME_AXIS_MIN},
+                    _value_axis(_traces));
     _show_reading();
 }
 
-void CurrentTrendChart::_set_value_axis(const Traces &traces)
+TrendPlot::Axis CurrentTrendChart::_value_axis(const Traces &traces) const
 {
     // The traces keep every slice's extremes, so their range is the range of the samples shown.
     std::optional<std::pair<double, double>> range;
@@ -415,7 +277,10 @@ void CurrentTrendChart::_set_value_axis(const Traces &traces)
         low -= margin;
     // Rounded out to whole steps: the axis keeps still while the values move within it.
     const double step = round_step((high - low) / VALUE_TICKS);
-    set_axis(*_value_axis, std::floor(low / step) * step, std::ceil(high / step) * step, step);
+    return {.min = std::floor(low / step) * step,
+            .max = std::ceil(high / step) * step,
+            .step = step,
+            .title = txt::CURRENT_AXIS};
 }
 
 void CurrentTrendChart::_refresh_count()
@@ -473,20 +338,16 @@ void CurrentTrendChart::_show_reading()
     }
     show_if_changed(lbl_reading, row ? reading_text(*row, _history.factor()) : txt::NOTHING_RECORDED);
     // The marker stands on the reading shown, which is where the samples are.
-    _marker_x.reset();
+    std::optional<double> marker;
     if (_hover_ms && row)
-        _marker_x = double(row->ms - _end_ms) / double(_unit_ms);
-    _plot->draw(QRectF(QPointF(_time_axis->min(), _value_axis->min()),
-                       QPointF(_time_axis->max(), _value_axis->max())),
-                _marker_x);
+        marker = double(row->ms - _end_ms) / double(_unit_ms);
+    _plot->show_traces(marker);
 }
 
-void CurrentTrendChart::_hover(QPoint viewport_pos)
+void CurrentTrendChart::_hover(double time)
 {
-    const QPointF in_chart = _chart->mapFromScene(_view->mapToScene(viewport_pos));
-    if (!_chart->plotArea().contains(in_chart) || _history.empty())
+    if (_history.empty())
         return _stop_hover();
-    const double time = _chart->mapToValue(in_chart, _series[0]).x();
     _hover_ms = _end_ms + qint64(std::llround(time * double(_unit_ms)));
     _show_reading();
 }

@@ -2,6 +2,7 @@
 
 #include "console/app/frame_clock.h"
 #include "console/trend/current_history.h"
+#include "console/trend/trend_plot.h"
 
 #include <QWidget>
 
@@ -9,18 +10,13 @@
 #include <optional>
 
 class QCheckBox;
-class QChart;
-class QChartView;
 class QComboBox;
 class QLabel;
-class QLineSeries;
 class QPushButton;
-class QValueAxis;
 
 namespace lc::console {
 
 class Dialogs;
-class TracePlot;
 
 // The four channels' currents over time, drawn from the panel's history: a chosen span ending at
 // the newest sample, or frozen where the operator paused. A line breaks where the readings paused
@@ -42,28 +38,28 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class CurrentTrendProbe; // reads the plot's traces and axes in tests and the benchmark
 
-    using Traces = std::array<CurrentHistory::Trace, link::CHANNEL_COUNT>;
+    using Traces = TrendPlot::Traces;
 
     QWidget *_build_bar();
-    QChartView *_build_view();
+    TrendPlot *_build_plot();
     QWidget *_build_readout();
 
     void _redraw();
     // A tick of the window's clock: redraws when the view is due to move.
     void _on_tick();
     void _refresh_count();
-    void _set_value_axis(const Traces &traces);
+    // Around the values the traces show, rounded out to whole steps.
+    TrendPlot::Axis _value_axis(const Traces &traces) const;
     void _toggle_pause();
     void _export_csv();
     void _clear();
     // The reading below the plot: the one at the view's end, or the hovered one.
     void _show_reading();
-    void _hover(QPoint viewport_pos);
+    void _hover(double time);
     void _stop_hover();
     CurrentHistory::Span _span_shown() const;
 
@@ -76,23 +72,15 @@ private:
     QLabel *lbl_count = nullptr;
     QLabel *lbl_caption = nullptr;
     QLabel *lbl_reading = nullptr;
-    QChartView *_view = nullptr;
-    QChart *_chart = nullptr;
-    QValueAxis *_time_axis = nullptr;
-    QValueAxis *_value_axis = nullptr;
-    // Carry the channels' names and colours into the legend; the lines are drawn by the plot.
-    std::array<QLineSeries *, link::CHANNEL_COUNT> _series{};
-    TracePlot *_plot = nullptr;
+    TrendPlot *_plot = nullptr;
     Traces _traces;
     // Where the view ends while paused; recording goes on behind it.
     std::optional<qint64> _paused_at_ms;
     // Time of the view's right edge and the time axis unit at the last redraw, to map the cursor.
     qint64 _end_ms = 0;
     qint64 _unit_ms = 1000;
-    // The time the cursor points at while it is over the plot, and where the marker stands for it
-    // (on the time axis: the reading nearest the cursor).
+    // The time the cursor points at while it is over the plot.
     std::optional<qint64> _hover_ms;
-    std::optional<double> _marker_x;
     // After a change the view waits one step (a display frame, longer for long spans) before it
     // redraws; nothing while no change waits.
     std::optional<qint64> _redraw_due_ms;
