@@ -1,3 +1,4 @@
+#include "accessibility_recorder.h"
 #include "console/look/look.h"
 #include "console/trend/current_trend_chart.h"
 #include "current_trend_probe.h"
@@ -51,6 +52,7 @@ private slots:
     void valueAxis_keepsRoomAroundTheLinesOrStartsAtZero();
     void pause_freezesTheViewWhileRecordingGoesOn();
     void hover_marksTheNearestReadingAndShowsItsValues();
+    void plot_readsAsANamedChartDescribedByTheNewestValues();
     void readingsPaused_breakTheLine_data();
     void readingsPaused_breakTheLine();
     void export_writesEveryRowToTheChosenPath_data();
@@ -241,6 +243,35 @@ void CurrentTrendChartTest::hover_marksTheNearestReadingAndShowsItsValues()
                             "400.0 mA"));
     QCOMPARE(caption(), QStringLiteral("最新读数:"));
     QVERIFY(!CurrentTrendProbe::marker(*chart));
+}
+
+// A screen reader meets the plot as a chart with a name, and hears the newest values as its
+// description; a new reading is told once, at the frame that shows it.
+void CurrentTrendChartTest::plot_readsAsANamedChartDescribedByTheNewestValues()
+{
+    QWidget *plot = find_named<QWidget>(chart.get(), QStringLiteral("电流趋势图"));
+    QCOMPARE(plot, &CurrentTrendProbe::plot(*chart));
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(plot);
+    QCOMPARE(iface->role(), QAccessible::Chart);
+    QCOMPARE(
+        iface->text(QAccessible::Description),
+        QStringLiteral("最新读数: 2026-12-16 10:00:00.000   CH1 1100.0 mA   CH2 200.0 mA   CH3 300.0 mA   "
+                       "CH4 400.0 mA"));
+
+    AccessibilityRecorder recorder(plot);
+    history.add({{0, 1234}, {2, 333}}, history.last_ms() + 1000);
+    chart->history_changed();
+    frame_due();
+    QCOMPARE(
+        iface->text(QAccessible::Description),
+        QStringLiteral("最新读数: 2026-12-16 10:00:01.000   CH1 1234.0 mA   CH2 —   CH3 333.0 mA   CH4 —"));
+    QCOMPARE(recorder.count(QAccessible::DescriptionChanged), 1);
+    chart->history_changed();
+    frame_due(); // nothing new: nothing told
+    QCOMPARE(recorder.count(QAccessible::DescriptionChanged), 1);
+
+    find_button(chart.get(), QStringLiteral("清除记录"))->click();
+    QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("尚无电流记录"));
 }
 
 void CurrentTrendChartTest::readingsPaused_breakTheLine_data()

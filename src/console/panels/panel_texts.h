@@ -102,6 +102,7 @@ inline const QString MONITOR_NOTE =
 inline const QString REFRESH_RATE_NAME = QStringLiteral("刷新间隔");
 inline const QString TREND = QStringLiteral("电流趋势");
 inline const QString TREND_HEIGHT_NAME = QStringLiteral("趋势图高度");
+inline const QString TREND_CHART_NAME = QStringLiteral("电流趋势图");
 inline const QString SPAN_NAME = QStringLiteral("显示时长");
 inline const QString SPAN_1_MIN = QStringLiteral("1 分钟");
 inline const QString SPAN_10_MIN = QStringLiteral("10 分钟");

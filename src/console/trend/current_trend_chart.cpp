@@ -184,14 +184,14 @@ void CurrentTrendChart::_on_tick()
         return _clock.run_until(*_redraw_due_ms); // the tick was another part's
     _redraw_due_ms.reset();
     // A paused view redraws too: its end stays where it was paused, so only a new factor changes it.
-    _refresh_count();
+    _show_recorded();
     _redraw();
 }
 
 void CurrentTrendChart::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    _refresh_count();
+    _show_recorded();
     _redraw();
 }
 
@@ -283,9 +283,15 @@ TrendPlot::Axis CurrentTrendChart::_value_axis(const Traces &traces) const
             .title = txt::CURRENT_AXIS};
 }
 
-void CurrentTrendChart::_refresh_count()
+void CurrentTrendChart::_show_recorded()
 {
     show_if_changed(lbl_count, txt::RECORDED.arg(_history.rows().size()));
+    // The plot's lines say nothing to a screen reader; its description gives the newest values.
+    const QString newest = _history.empty() ? txt::NOTHING_RECORDED
+                                            : txt::READOUT_NEWEST + u' ' +
+                                                  reading_text(_history.rows().back(), _history.factor());
+    if (_plot->accessibleDescription() != newest)
+        _plot->setAccessibleDescription(newest);
 }
 
 void CurrentTrendChart::_toggle_pause()
@@ -322,7 +328,7 @@ void CurrentTrendChart::_clear()
 {
     _history.clear();
     _hover_ms.reset();
-    _refresh_count();
+    _show_recorded();
     _redraw();
 }
 

@@ -51,7 +51,8 @@ private:
     void _redraw();
     // A tick of the window's clock: redraws when the view is due to move.
     void _on_tick();
-    void _refresh_count();
+    // The count of readings recorded and, for assistive technology, the newest of them.
+    void _show_recorded();
     // Around the values the traces show, rounded out to whole steps.
     TrendPlot::Axis _value_axis(const Traces &traces) const;
     void _toggle_pause();

@@ -1,5 +1,6 @@
 #include "console/trend/trend_plot.h"
 
+#include "console/look/accessible_role.h"
 #include "console/look/look.h"
 #include "console/panels/panel_texts.h"
 
@@ -75,6 +76,8 @@ TrendPlot::TrendPlot(const Traces &traces, QWidget *parent)
     // Every pixel is painted here, so nothing beneath is drawn first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    set_accessible_role(this, QAccessible::Chart);
+    setAccessibleName(txt::TREND_CHART_NAME);
     for (int idx = 0; idx < link::CHANNEL_COUNT; ++idx) {
         _colours[idx] = QColor(QLatin1String(colours::CHANNEL_TRACES[idx]));
         _legend[idx].name.text = txt::CELL_TITLE.arg(idx + 1).arg(link::channel_letter(idx));

@@ -16,6 +16,7 @@ namespace lc::console {
 // no samples and chooses no ranges: it draws the traces and axes its owner keeps. A change of the
 // traces repaints the plot area alone; the axes, their numbers and the legend are drawn again only
 // when an axis changes or the plot is resized. Tells its owner where the cursor points in time.
+// Screen readers meet it as a chart, named, with its owner's description of what it shows.
 class TrendPlot : public QWidget
 {
     Q_OBJECT
