@@ -13,10 +13,8 @@ lc_install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# qt6-charts-dev does not pull in the OpenGL development files its CMake package asks for.
 # qt6-translations-l10n: Qt's own dialogs and buttons in Chinese.
 LC_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools
-                   qt6-charts-dev libqt6charts6 libqt6opengl6-dev
                    nlohmann-json3-dev libgl-dev libssl3 openssl fonts-noto-cjk socat
                    qt6-translations-l10n)
 
