@@ -5,8 +5,8 @@ the window from a folder of its own beside a notice_config.json that points at a
 service with one long notice, opens every notebook page and the trend, and reads the tree the way
 a screen reader does: every selector says what it sets and for which channel and holds no unnamed
 entry, the window has one status bar, the notice line is named and reads the whole notice while
-it scrolls, without a change event at each step, and the trend's drag bar is a splitter that takes
-the focus.
+it scrolls, without a change event at each step, the trend's drag bar is a splitter that takes the
+focus, and the trend's plot is a named chart whose description is the newest reading.
 
     accessibility_bus_test.py GUI SERIAL_MODULE
 
@@ -323,6 +323,11 @@ def run(gui, module):
                 node for node in by_role(frame, pyatspi.ROLE_SPLIT_PANE)
                 if node.name == "趋势图高度" and node.getState().contains(pyatspi.STATE_SHOWING)])[0]
             check(bar.getState().contains(pyatspi.STATE_FOCUSABLE), "the trend's drag bar takes no focus")
+            # Not connected, the window has recorded nothing yet; the description says so.
+            plot = [node for node in by_role(frame, pyatspi.ROLE_CHART) if node.name == "电流趋势图"]
+            if check(len(plot) == 1, "no chart named 电流趋势图"):
+                check(plot[0].description == "尚无电流记录",
+                      f"the trend's chart describes {plot[0].description!r}")
             check_selectors(frame, pyatspi)
             check_status_bar_and_notice(frame, pyatspi, events)
         except Exception:
