@@ -26,18 +26,25 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$WINEPREFIX"
-# Wine's background processes get their output from the server's first client: started here, they
-# hold nothing of ctest's open.
+# One server for the whole run, started apart from ctest's output.
 wineserver --persistent </dev/null >/dev/null 2>&1
 wineboot --init </dev/null >/dev/null 2>&1
+
+# Wine's own background processes start with the first program that needs them and keep its output
+# open for as long as they run, so a program's output goes to a file, never to a pipe waited on.
+run() {
+    local status=0
+    wine "$@" </dev/null >"$work/out" 2>&1 || status=$?
+    out=$(tr -d '\r' <"$work/out")
+    return $status
+}
 
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\light-controller-console'
 drive_c=$WINEPREFIX/drive_c
 folder="$drive_c/Program Files/Light Controller Console"
 menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/视觉光源控制器调试工具"
 
-wine "$installer" /S </dev/null >"$work/install.log" 2>&1 ||
-    fail "silent install returned $?: $(cat "$work/install.log")"
+run "$installer" /S || fail "silent install returned $? (installer of $(stat -c %s "$installer") bytes): $out"
 [ -d "$folder" ] || fail "nothing installed in $folder"
 for file in light_controller_cli.exe light_controller_serial.dll qt.conf uninstall.exe \
             docs/上位机使用说明.md docs/厂商通讯协议.txt translations/qtbase_zh_CN.qm; do
@@ -52,7 +59,8 @@ if [ -f "$folder/light_controller_gui.exe" ]; then
     done
     [ -f "$menu/视觉光源控制器调试工具.lnk" ] || fail "no Start-menu entry for the window"
 fi
-ls "$menu"/*.lnk | grep -q -e 使用说明 -e Manual || fail "no Start-menu entry for the manual"
+# The manual's entry is named in the installer's language, which follows Wine's locale.
+[ -f "$menu/使用说明.lnk" ] || [ -f "$menu/Manual.lnk" ] || fail "no Start-menu entry for the manual"
 
 # Every DLL that a shipped program, module or plugin imports is in the folder or part of Windows.
 # The loader would search the folder of the DLL's importer; Qt loads plugins by full path, and what
@@ -69,12 +77,28 @@ done < <(find "$folder" \( -iname '*.exe' -o -iname '*.dll' \) -print0)
 
 # The programs start from the installed folder alone (no WINEPATH: unset above).
 cli="$folder/light_controller_cli.exe"
-out=$(wine "$cli" --version </dev/null 2>&1) || fail "light_controller_cli --version: $out"
+run "$cli" --version || fail "light_controller_cli --version: $out"
 [[ $out == *"light_controller_cli $version"* ]] || fail "light_controller_cli --version printed: $out"
 if $gui; then
-    out=$(WINEQT_QPA_PLATFORM=offscreen wine "$folder/light_controller_gui.exe" --version </dev/null 2>&1) ||
+    WINEQT_QPA_PLATFORM=offscreen run "$folder/light_controller_gui.exe" --version ||
         fail "light_controller_gui --version: $out"
     [[ $out == *"light_controller_gui $version"* ]] || fail "light_controller_gui --version printed: $out"
+
+    # The window's start, as far as Qt's loader tells it: the platform plugin from plugins\ of the
+    # folder, then the serial module. The window stays up then, so it is ended here.
+    WINEQT_QPA_PLATFORM=offscreen WINEQT_DEBUG_PLUGINS=1 WINEQT_FORCE_STDERR_LOGGING=1 \
+        wine "$folder/light_controller_gui.exe" </dev/null >"$work/gui.log" 2>&1 &
+    gui_pid=$!
+    loaded() { grep -q "Console/$1\" loaded library" "$work/gui.log"; }
+    for _ in $(seq 300); do
+        loaded light_controller_serial.dll && break
+        kill -0 $gui_pid 2>/dev/null || break
+        sleep 0.1
+    done
+    kill $gui_pid 2>/dev/null || true
+    wait $gui_pid 2>/dev/null || true
+    loaded plugins/platforms/qoffscreen.dll && loaded light_controller_serial.dll ||
+        fail "the window did not load its platform plugin and serial module from the folder: $(cat "$work/gui.log")"
 fi
 
 # Against the controller simulator, through the port Windows knows as COM7.
@@ -86,8 +110,7 @@ if [ -n "$simulator" ] && [ -x "$simulator" ]; then
         sleep 0.1
     done
     [ -L "$WINEPREFIX/dosdevices/com7" ] || fail "the simulator made no link: $(cat "$work/sim.err")"
-    out=$(wine "$cli" --port COM7 get all </dev/null 2>&1) || fail "light_controller_cli --port COM7 get all: $out"
-    out=${out//$'\r'/}
+    run "$cli" --port COM7 get all || fail "light_controller_cli --port COM7 get all: $out"
     grep -qx 'channels 4' <<<"$out" && grep -q '^brightness D [0-9]' <<<"$out" ||
         fail "light_controller_cli --port COM7 get all printed: $out"
 else
@@ -101,7 +124,8 @@ diff <(cd "$folder" && find . -type f ! -name uninstall.exe | sed 's|^\./||' | s
 
 # The Programs list entry.
 reg_value() {
-    wine reg query "$key" /v "$1" </dev/null 2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z]* *//p"
+    run reg query "$key" /v "$1" || true
+    sed -n "s/^ *$1 *REG_[A-Z]* *//p" <<<"$out"
 }
 [ "$(reg_value DisplayVersion)" = "$version" ] || fail "DisplayVersion is '$(reg_value DisplayVersion)'"
 for name in DisplayName Publisher InstallLocation EstimatedSize; do
@@ -113,14 +137,14 @@ uninstall=$(reg_value QuietUninstallString)
 
 # Silent removal. The uninstaller runs a copy of itself from the temporary folder, so that it can
 # delete its own file, and returns at once: the folder goes when the copy is done.
-wine "$folder/uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "silent uninstall returned $?"
+run "$folder/uninstall.exe" /S || fail "silent uninstall returned $?: $out"
 for _ in $(seq 300); do
     [ -e "$folder" ] || break
     sleep 0.1
 done
 [ ! -e "$folder" ] || fail "left behind: $(cd "$folder" && find . | head)"
 [ ! -e "$menu" ] || fail "left behind in the Start menu: $(ls "$menu")"
-if wine reg query "$key" </dev/null >/dev/null 2>&1; then
+if run reg query "$key"; then
     fail "the Programs entry is still there"
 fi
 echo "Installed, ran and removed $(basename "$installer")."
