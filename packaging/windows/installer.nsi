@@ -59,9 +59,7 @@ Section
 
     SetShellVarContext all
     CreateDirectory "${MENU_DIR}"
-!if /FileExists "${STAGE_DIR}/${GUI_EXE}"
     CreateShortcut "${MENU_DIR}\${PRODUCT}.lnk" "$INSTDIR\${GUI_EXE}"
-!endif
     CreateShortcut "${MENU_DIR}\$(MANUAL_LINK).lnk" "$INSTDIR\${MANUAL}"
 
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
@@ -70,9 +68,7 @@ Section
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
     WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
-!if /FileExists "${STAGE_DIR}/${GUI_EXE}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${GUI_EXE}"
-!endif
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${INSTALLED_KB}
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1

@@ -46,19 +46,13 @@ menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/视觉光源控
 
 run "$installer" /S || fail "silent install returned $? (installer of $(stat -c %s "$installer") bytes): $out"
 [ -d "$folder" ] || fail "nothing installed in $folder"
-for file in light_controller_cli.exe light_controller_serial.dll qt.conf uninstall.exe \
-            docs/上位机使用说明.md docs/厂商通讯协议.txt translations/qtbase_zh_CN.qm; do
+for file in light_controller_gui.exe light_controller_cli.exe light_controller_serial.dll qt.conf \
+            uninstall.exe docs/上位机使用说明.md docs/厂商通讯协议.txt translations/qtbase_zh_CN.qm \
+            plugins/platforms/qwindows.dll plugins/styles/qwindowsvistastyle.dll \
+            plugins/tls/qschannelbackend.dll; do
     [ -f "$folder/$file" ] || fail "not installed: $file"
 done
-gui=false
-if [ -f "$folder/light_controller_gui.exe" ]; then
-    gui=true
-    for file in plugins/platforms/qwindows.dll plugins/styles/qwindowsvistastyle.dll \
-                plugins/tls/qschannelbackend.dll; do
-        [ -f "$folder/$file" ] || fail "not installed: $file"
-    done
-    [ -f "$menu/视觉光源控制器调试工具.lnk" ] || fail "no Start-menu entry for the window"
-fi
+[ -f "$menu/视觉光源控制器调试工具.lnk" ] || fail "no Start-menu entry for the window"
 # The manual's entry is named in the installer's language, which follows Wine's locale.
 [ -f "$menu/使用说明.lnk" ] || [ -f "$menu/Manual.lnk" ] || fail "no Start-menu entry for the manual"
 
@@ -79,27 +73,25 @@ done < <(find "$folder" \( -iname '*.exe' -o -iname '*.dll' \) -print0)
 cli="$folder/light_controller_cli.exe"
 run "$cli" --version || fail "light_controller_cli --version: $out"
 [[ $out == *"light_controller_cli $version"* ]] || fail "light_controller_cli --version printed: $out"
-if $gui; then
-    WINEQT_QPA_PLATFORM=offscreen run "$folder/light_controller_gui.exe" --version ||
-        fail "light_controller_gui --version: $out"
-    [[ $out == *"light_controller_gui $version"* ]] || fail "light_controller_gui --version printed: $out"
+WINEQT_QPA_PLATFORM=offscreen run "$folder/light_controller_gui.exe" --version ||
+    fail "light_controller_gui --version: $out"
+[[ $out == *"light_controller_gui $version"* ]] || fail "light_controller_gui --version printed: $out"
 
-    # The window's start, as far as Qt's loader tells it: the platform plugin from plugins\ of the
-    # folder, then the serial module. The window stays up then, so it is ended here.
-    WINEQT_QPA_PLATFORM=offscreen WINEQT_DEBUG_PLUGINS=1 WINEQT_FORCE_STDERR_LOGGING=1 \
-        wine "$folder/light_controller_gui.exe" </dev/null >"$work/gui.log" 2>&1 &
-    gui_pid=$!
-    loaded() { grep -q "Console/$1\" loaded library" "$work/gui.log"; }
-    for _ in $(seq 300); do
-        loaded light_controller_serial.dll && break
-        kill -0 $gui_pid 2>/dev/null || break
-        sleep 0.1
-    done
-    kill $gui_pid 2>/dev/null || true
-    wait $gui_pid 2>/dev/null || true
-    loaded plugins/platforms/qoffscreen.dll && loaded light_controller_serial.dll ||
-        fail "the window did not load its platform plugin and serial module from the folder: $(cat "$work/gui.log")"
-fi
+# The window's start, as far as Qt's loader tells it: the platform plugin from plugins\ of the
+# folder, then the serial module. The window stays up then, so it is ended here.
+WINEQT_QPA_PLATFORM=offscreen WINEQT_DEBUG_PLUGINS=1 WINEQT_FORCE_STDERR_LOGGING=1 \
+    wine "$folder/light_controller_gui.exe" </dev/null >"$work/gui.log" 2>&1 &
+gui_pid=$!
+loaded() { grep -q "Console/$1\" loaded library" "$work/gui.log"; }
+for _ in $(seq 300); do
+    loaded light_controller_serial.dll && break
+    kill -0 $gui_pid 2>/dev/null || break
+    sleep 0.1
+done
+kill $gui_pid 2>/dev/null || true
+wait $gui_pid 2>/dev/null || true
+loaded plugins/platforms/qoffscreen.dll && loaded light_controller_serial.dll ||
+    fail "the window did not load its platform plugin and serial module from the folder: $(cat "$work/gui.log")"
 
 # Against the controller simulator, through the port Windows knows as COM7.
 if [ -n "$simulator" ] && [ -x "$simulator" ]; then
