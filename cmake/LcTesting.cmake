@@ -29,10 +29,19 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
     get_target_property(lc_qt_core Qt6::Core IMPORTED_LOCATION_RELEASE)
     get_filename_component(lc_qt_bin "${lc_qt_core}" DIRECTORY)
     string(REPLACE "/" "\\" lc_wine_path "Z:${lc_qt_bin}")
-    # The offscreen platform of Qt for Windows reads fonts from one folder: the one of the CJK face
-    # the window's texts need.
-    execute_process(COMMAND fc-match -f "%{file}" "Noto Sans CJK SC" OUTPUT_VARIABLE lc_font ERROR_QUIET)
-    get_filename_component(lc_font_dir "${lc_font}" DIRECTORY)
+    # The offscreen platform of Qt for Windows reads fonts from one folder. A Windows machine has
+    # Latin faces beside the CJK one the window's texts need, and the window's layout is measured
+    # with them, so the folder holds both kinds: links to the faces the Linux tests use.
+    set(lc_font_dir ${PROJECT_BINARY_DIR}/test-fonts)
+    file(MAKE_DIRECTORY ${lc_font_dir})
+    foreach(face IN ITEMS "Noto Sans CJK SC" "Noto Sans CJK SC:bold" "DejaVu Sans" "DejaVu Sans:bold"
+                          "DejaVu Sans Mono" "DejaVu Sans Mono:bold")
+        execute_process(COMMAND fc-match -f "%{file}" "${face}" OUTPUT_VARIABLE lc_font ERROR_QUIET)
+        if(lc_font)
+            get_filename_component(lc_font_name "${lc_font}" NAME)
+            file(CREATE_LINK "${lc_font}" "${lc_font_dir}/${lc_font_name}" SYMBOLIC)
+        endif()
+    endforeach()
     string(REPLACE "/" "\\" lc_font_dir "Z:${lc_font_dir}")
     set(LC_WINE_TEST_ENVIRONMENT
         "WINEPATH=${lc_wine_path}"
