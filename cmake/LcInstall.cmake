@@ -90,6 +90,8 @@ endif()")
               NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
     if(LC_QTBASE_ZH_CN_QM)
         install(FILES ${LC_QTBASE_ZH_CN_QM} DESTINATION ${CMAKE_INSTALL_BINDIR}/translations)
+        # The build's programs find it the same way, so they speak as the installed ones do.
+        file(COPY ${LC_QTBASE_ZH_CN_QM} DESTINATION ${PROJECT_BINARY_DIR}/bin/translations)
     else()
         message(WARNING "No qtbase_zh_CN.qm: Qt's dialogs stay in English (on Debian: qt6-translations-l10n)")
     endif()

@@ -253,7 +253,9 @@ void StartupTest::qtDialogs_speakChinese_data()
     QTest::addColumn<bool>("own_tree"); // a copied tree whose qt.conf points Qt's catalogues nowhere
     QTest::addColumn<bool>("beside");   // the tree carries qtbase's catalogue in translations/
     QTest::addColumn<bool>("chinese");
-    QTest::newRow("Qt's own folder") << false << false << true;
+    // Where the program as built finds the catalogue: Qt's folder on Linux, translations/ beside it
+    // on Windows, as installed.
+    QTest::newRow("as built") << false << false << true;
     QTest::newRow("folder beside the program") << true << true << true;
     // Shows that the copied tree really hides Qt's folder, so the row above proves the folder beside.
     QTest::newRow("no catalogue anywhere") << true << false << false;
@@ -267,10 +269,9 @@ void StartupTest::qtDialogs_speakChinese()
     QTemporaryDir tmp;
     QString program = launcher();
     if (own_tree) {
-        for (const QString name :
-             {QStringLiteral("light_controller_test_launcher"), QStringLiteral("light_controller_serial.so")})
+        for (const QString &name : {LAUNCHER, MODULE})
             QVERIFY(QFile::copy(bin(name), tmp.filePath(name)));
-        program = tmp.filePath(QStringLiteral("light_controller_test_launcher"));
+        program = tmp.filePath(LAUNCHER);
         QFile conf(tmp.filePath(QStringLiteral("qt.conf")));
         QVERIFY(conf.open(QIODevice::WriteOnly));
         conf.write(
@@ -281,8 +282,12 @@ void StartupTest::qtDialogs_speakChinese()
         if (beside) {
             QVERIFY(QDir(tmp.path()).mkdir(QStringLiteral("translations")));
             const QString file = QStringLiteral("/qtbase_zh_CN.qm");
-            QVERIFY(QFile::copy(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + file,
-                                tmp.filePath(QStringLiteral("translations")) + file));
+#ifdef Q_OS_WIN
+            const QString catalogues = bin(QStringLiteral("translations"));
+#else
+            const QString catalogues = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#endif
+            QVERIFY(QFile::copy(catalogues + file, tmp.filePath(QStringLiteral("translations")) + file));
         }
     }
     const Run result = run(program, {QStringLiteral("TMPDIR=") + tmp.path(), QStringLiteral("LANG=C"),
