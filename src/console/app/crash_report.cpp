@@ -18,6 +18,10 @@
 #if __has_include(<execinfo.h>)
 #include <execinfo.h>
 #define LC_HAVE_BACKTRACE 1
+#elif defined(Q_OS_WIN)
+#include <QFileInfo>
+
+#include <windows.h>
 #endif
 
 namespace lc::console {
@@ -48,6 +52,22 @@ QString failure_report(const QString &failure_line)
     std::unique_ptr<char *, decltype(&std::free)> symbols(backtrace_symbols(frames, count), &std::free);
     for (int i = 0; symbols && i < count; ++i)
         report += QStringLiteral("  ") + QString::fromLocal8Bit(symbols.get()[i]) + QLatin1Char('\n');
+#elif defined(Q_OS_WIN)
+    // A release build carries no symbols: each call as its module and the offset into it, which
+    // addr2line turns into a function and a line against the same build.
+    void *frames[64];
+    const USHORT count = CaptureStackBackTrace(0, 64, frames, nullptr);
+    for (USHORT i = 0; i < count; ++i) {
+        HMODULE module = nullptr;
+        wchar_t path[MAX_PATH] = {};
+        QString where = QStringLiteral("?");
+        if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                   GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                               static_cast<LPCWSTR>(frames[i]), &module) &&
+            GetModuleFileNameW(module, path, MAX_PATH))
+            where = QFileInfo(QString::fromWCharArray(path)).fileName();
+        report += QStringLiteral("  %1+0x%2\n").arg(where).arg(quintptr(frames[i]) - quintptr(module), 0, 16);
+    }
 #endif
     return report + failure_line + QLatin1Char('\n');
 }
