@@ -11,8 +11,8 @@ namespace lc::console {
 
 QStringList install_qt_translations(QCoreApplication &app)
 {
-    // qtbase holds the dialogs and buttons; the serial port's catalogue its error texts.
-    static const char *const CATALOGUES[] = {"qtbase_zh_CN", "qtserialport_zh_CN"};
+    // qtbase holds the dialogs and buttons.
+    static const char *const CATALOGUES[] = {"qtbase_zh_CN"};
     const QStringList folders = {
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations")),
         QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
