@@ -9,8 +9,8 @@
 // - the processor time of this process while readings arrive, as a share of one core, for the spans
 //   "1 分钟" and "全部" (the whole day, decimated), and with the chart closed for comparison.
 //
-// Goals: the day in under 30 MB, opening in under 30 ms, at most 1 % of one core at 5 readings a
-// second with the chart open.
+// Goals: the day in under 30 MB, opening in under 30 ms, and on "全部" at 5 readings a second the
+// chart's own share (open minus closed) at most 0.3 % of one core.
 //
 // With --screenshot, the X display is saved as a PNG at the end, the cursor over the plot.
 //
