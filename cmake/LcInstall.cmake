@@ -9,15 +9,9 @@ else()
     set(LC_DOCS_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/light_controller/docs)
 endif()
 
-foreach(program IN ITEMS light_controller_gui light_controller_cli)
-    if(TARGET ${program})
-        install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    endif()
-endforeach()
-if(TARGET light_controller_serial)
-    install(TARGETS light_controller_serial LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR}
-                                            RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS light_controller_gui light_controller_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS light_controller_serial LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR}
+                                        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${LC_DOCS_INSTALL_DIR})
 
 if(UNIX AND NOT APPLE)
@@ -33,17 +27,13 @@ if(WIN32)
     # programs, the serial module and these plugins import (x86_64-w64-mingw32-objdump -p), which
     # the installer's test checks against a fresh Windows. The command-line program and the
     # module need Qt Core only; Gui, Widgets and Network come with the window.
-    set(lc_qt_dlls Qt6::Core)
-    set(lc_qt_plugins)
-    if(TARGET light_controller_gui)
-        list(APPEND lc_qt_dlls Qt6::Gui Qt6::Widgets Qt6::Network)
-        # The window on screen and, for headless checks, off it; the native look; https for the
-        # notice client through the system's own TLS.
-        set(lc_qt_plugins platforms Qt6::QWindowsIntegrationPlugin
-                          platforms Qt6::QOffscreenIntegrationPlugin
-                          styles Qt6::QWindowsVistaStylePlugin
-                          tls Qt6::QSchannelBackendPlugin)
-    endif()
+    set(lc_qt_dlls Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network)
+    # The window on screen and, for headless checks, off it; the native look; https for the notice
+    # client through the system's own TLS.
+    set(lc_qt_plugins platforms Qt6::QWindowsIntegrationPlugin
+                      platforms Qt6::QOffscreenIntegrationPlugin
+                      styles Qt6::QWindowsVistaStylePlugin
+                      tls Qt6::QSchannelBackendPlugin)
     set(lc_shipped_binaries)
     foreach(dll IN LISTS lc_qt_dlls)
         install(FILES $<TARGET_FILE:${dll}> DESTINATION ${CMAKE_INSTALL_BINDIR})
