@@ -24,6 +24,8 @@ endfunction()
 # debugger unless told otherwise, and finds DLLs only on its own path.
 set(LC_WINE_TEST_ENVIRONMENT)
 if(WIN32 AND CMAKE_CROSSCOMPILING)
+    # Wine itself, through a file for its output (see the script).
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/under_wine.sh)
     # Beside Qt6Core.dll lie Qt's other DLLs and the compiler's runtime; nothing else is shared (our
     # libraries are static, and the serial module sits beside the program that loads it).
     get_target_property(lc_qt_core Qt6::Core IMPORTED_LOCATION_RELEASE)
