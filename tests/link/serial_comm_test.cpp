@@ -269,13 +269,14 @@ void SerialCommTest::portBackUnderItsName_reopensAndReadsAgain()
     QVERIFY(comm.connect(name, 115200).ok);
     QVERIFY(!comm.reopen()); // nothing failed
 
+    // Unplugged, the device's name goes with it; a terminal's number may soon serve another.
     first->close_master();
+    QVERIFY(QFile::remove(name));
     QTRY_VERIFY_WITH_TIMEOUT(comm.failure().has_value(), 3000);
-    QVERIFY(!comm.reopen()); // gone: the name leads nowhere that opens
+    QVERIFY(!comm.reopen()); // gone: the name leads nowhere
     QVERIFY(comm.is_connected());
 
     PtyPair second;
-    QVERIFY(QFile::remove(name));
     QVERIFY(QFile::link(second.slave_path(), name));
     QVERIFY(comm.reopen());
     QCOMPARE(comm.failure(), std::nullopt);
