@@ -26,6 +26,14 @@ inline void report_failure_on_stderr() noexcept
     }
 }
 
+// The object itself, its type spelled with the given ones: a call through it depends on them, so it
+// is checked only where its branch is taken. (Clang checks a call that depends on nothing at once,
+// in every branch of an `if constexpr`.)
+template <typename... Dependent, typename T> T &as_dependent(T &value)
+{
+    return value;
+}
+
 // Wraps a handler for connect() or a timer so that no exception unwinds through Qt's signal code,
 // which is built without exception support: the handler may take the signal's arguments or none,
 // and a failure ends it where it happened and goes to `on_failure`, called inside the catch block.
@@ -36,7 +44,7 @@ template <typename Handler, typename OnFailure> auto catching(Handler handler, O
             if constexpr (std::is_invocable_v<Handler &, decltype(args)...>)
                 std::invoke(handler, std::forward<decltype(args)>(args)...);
             else
-                std::invoke(handler);
+                std::invoke(as_dependent<decltype(args)...>(handler));
         } catch (...) {
             on_failure();
         }
