@@ -53,6 +53,7 @@ private slots:
     void reads_recordOneSamplePerReply();
     void trend_builtWhenFirstOpened_withEveryReadingSinceStart();
     void trend_opensAndClosesByAScreenReadersToggle();
+    void autoRefresh_startsAndStopsByAScreenReadersToggle();
     void recompute_rescalesTheWholeTrend();
 
 private:
@@ -426,6 +427,20 @@ void CurrentMonitorPanelTest::trend_opensAndClosesByAScreenReadersToggle()
     QVERIFY(trend() && trend()->isVisible());
     actions->doAction(QAccessibleActionInterface::toggleAction());
     QVERIFY(trend()->isHidden());
+}
+
+void CurrentMonitorPanelTest::autoRefresh_startsAndStopsByAScreenReadersToggle()
+{
+    QAccessibleActionInterface *actions =
+        QAccessible::queryAccessibleInterface(auto_box())->actionInterface();
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(auto_box()->isChecked());
+    QCOMPARE(sender.unlogged, QStringList{"SQABCD#"});
+    QVERIFY(job().isActive());
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(!auto_box()->isChecked());
+    QVERIFY(!job().isActive());
 }
 
 void CurrentMonitorPanelTest::recompute_rescalesTheWholeTrend()

@@ -141,8 +141,9 @@ QWidget *CurrentMonitorPanel::_build_bar()
     row->addWidget(btn_trend);
 
     connect(btn_all, &QPushButton::clicked, this, guarded(this, &CurrentMonitorPanel::_read_all));
-    // clicked is the operator's tick alone; stop_auto unticks without running the handler.
-    connect(var_auto, &QCheckBox::clicked, this, guarded(this, &CurrentMonitorPanel::_toggle_auto));
+    // toggled, not clicked: a screen reader ticks the box through its toggle action, which does not
+    // click it. An untick of our own (stop_auto, a port gone) only stops what is stopped already.
+    connect(var_auto, &QCheckBox::toggled, this, guarded(this, &CurrentMonitorPanel::_toggle_auto));
     // However the refresh starts or stops, the trend learns how far apart its samples should be.
     connect(var_auto, &QCheckBox::toggled, this, guarded(this, &CurrentMonitorPanel::_note_gap));
     connect(btn_recompute, &QPushButton::clicked, this, guarded(this, &CurrentMonitorPanel::_refresh_all));
