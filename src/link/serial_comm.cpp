@@ -88,10 +88,10 @@ private:
             QElapsedTimer since_first;
             since_first.start();
             while (!shared->stop) {
-                const qint64 left_ms = GATHER_MS - since_first.elapsed();
+                const qint64 left_ms = SerialPort::GATHER_MS - since_first.elapsed();
                 if (left_ms <= 0)
                     break;
-                SerialPort::Read more = port->read(int(std::min<qint64>(QUIET_MS, left_ms)));
+                SerialPort::Read more = port->read(int(std::min<qint64>(SerialPort::QUIET_MS, left_ms)));
                 gathered += more.bytes;
                 failure = more.failure;
                 if (failure || more.bytes.isEmpty())

@@ -13,17 +13,15 @@ class SerialPort;
 
 // The serial link: the system's port, and one reader thread for each open port. The reader waits
 // for the first byte after a quiet spell, then gathers what follows until the line has been quiet
-// for QUIET_MS or GATHER_MS have passed since that byte, and hands the gathering to the owner's
-// thread as one piece (one RX line), in order, every byte with the read that brought it. An
-// answer thus reaches the owner QUIET_MS after its last byte, and a stream of bytes wakes the
-// owner at most once every GATHER_MS.
+// for SerialPort::QUIET_MS or SerialPort::GATHER_MS have passed since that byte, and hands the
+// gathering to the owner's thread as one piece (one RX line), in order, every byte with the read
+// that brought it. An answer thus reaches the owner QUIET_MS after its last byte, and a stream of
+// bytes wakes the owner at most once every GATHER_MS.
 class SerialComm final : public QObject, public SerialLink
 {
     Q_OBJECT
 
 public:
-    static constexpr int GATHER_MS = 10;
-    static constexpr int QUIET_MS = 2;
     // How long disconnect waits for the reader to leave before it lets it end on its own.
     static constexpr int READER_EXIT_MS = 1000;
 

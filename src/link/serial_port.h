@@ -18,6 +18,11 @@ namespace lc::link {
 class SerialPort
 {
 public:
+    // How what arrives is gathered into one piece for the owner: until the line has been quiet
+    // this long, or at most this long after the first byte.
+    static constexpr int QUIET_MS = 2;
+    static constexpr int GATHER_MS = 10;
+
     struct Read
     {
         QByteArray bytes;               // empty when the wait ended with nothing

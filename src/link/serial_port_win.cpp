@@ -20,9 +20,6 @@ namespace {
 // The device class of serial and parallel ports (GUID_DEVCLASS_PORTS).
 constexpr GUID PORTS_CLASS = {0x4d36e978, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
 constexpr DWORD READ_CHUNK = 4096;
-// As the reader gathers: see SerialComm.
-constexpr DWORD QUIET_MS = 2;
-constexpr qint64 GATHER_MS = 10;
 constexpr DWORD WRITE_WAIT_MS = 1000; // a frame leaves this fast at any baud
 
 // The system's text for an error code, in the system's language.
@@ -200,7 +197,7 @@ std::unique_ptr<SerialPort> SerialPort::open(const QString &name, int baud, QStr
     // for QUIET_MS or it holds what the line carries in GATHER_MS: the driver gathers for the
     // reader. (Wine never finishes a read that returns "as soon as a byte is there".)
     COMMTIMEOUTS timeouts{};
-    timeouts.ReadIntervalTimeout = QUIET_MS;
+    timeouts.ReadIntervalTimeout = DWORD(QUIET_MS);
     if (!SetCommTimeouts(system->handle, &timeouts)) {
         error = last_reason();
         return nullptr;
