@@ -48,13 +48,23 @@ public:
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;
 
+    // A frame goes out: its answer is gathered as soon as the line falls quiet.
+    void sending() { _shared->sent_ms = now_ms(); }
+
 private:
     struct Shared
     {
         std::mutex mutex;
         SerialComm *owner = nullptr; // written on the owner's thread only, under the mutex
         std::atomic<bool> stop = false;
+        std::atomic<qint64> sent_ms = -ANSWER_MS; // when the last frame went out
     };
+
+    static qint64 now_ms()
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
 
     // Runs `call` on the owner's thread, unless the reader has been stopped by then.
     template <typename Call> static void post(const std::shared_ptr<Shared> &shared, Call call)
@@ -91,10 +101,14 @@ private:
                 const qint64 left_ms = SerialPort::GATHER_MS - since_first.elapsed();
                 if (left_ms <= 0)
                     break;
-                SerialPort::Read more = port->read(int(std::min<qint64>(SerialPort::QUIET_MS, left_ms)));
+                const bool answer_awaited = now_ms() - shared->sent_ms < ANSWER_MS;
+                if (!answer_awaited)
+                    port->pause(int(left_ms));
+                SerialPort::Read more =
+                    port->read(answer_awaited ? int(std::min<qint64>(SerialPort::QUIET_MS, left_ms)) : 0);
                 gathered += more.bytes;
                 failure = more.failure;
-                if (failure || more.bytes.isEmpty())
+                if (failure || more.bytes.isEmpty() || !answer_awaited)
                     break;
             }
             post(shared, [gathered](SerialComm &owner) { owner._take(gathered); });
@@ -174,6 +188,7 @@ bool SerialComm::send(const QString &cmd)
     const QByteArray bytes = encode_tx(cmd);
     if (_failure)
         throw SendError(texts::PORT_GONE.arg(*_failure).toStdString());
+    _reader->sending();
     if (const std::optional<QString> error = _port->write(bytes))
         throw SendError(texts::WRITE_FAILED.arg(*error).toStdString());
     return true;

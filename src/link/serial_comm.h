@@ -12,11 +12,12 @@ namespace lc::link {
 class SerialPort;
 
 // The serial link: the system's port, and one reader thread for each open port. The reader waits
-// for the first byte after a quiet spell, then gathers what follows until the line has been quiet
-// for SerialPort::QUIET_MS or SerialPort::GATHER_MS have passed since that byte, and hands the
-// gathering to the owner's thread as one piece (one RX line), in order, every byte with the read
-// that brought it. An answer thus reaches the owner QUIET_MS after its last byte, and a stream of
-// bytes wakes the owner at most once every GATHER_MS.
+// for the first byte after a quiet spell, then gathers what follows and hands the gathering to the
+// owner's thread as one piece (one RX line), in order, every byte with the read that brought it.
+// While a frame sent in the last ANSWER_MS may be answered, a gathering ends once the line has been
+// quiet for SerialPort::QUIET_MS, so an answer reaches the owner that soon after its last byte;
+// otherwise it lasts SerialPort::GATHER_MS, so a stream nobody asked for wakes the reader twice and
+// the owner once every GATHER_MS.
 class SerialComm final : public QObject, public SerialLink
 {
     Q_OBJECT
@@ -24,6 +25,8 @@ class SerialComm final : public QObject, public SerialLink
 public:
     // How long disconnect waits for the reader to leave before it lets it end on its own.
     static constexpr int READER_EXIT_MS = 1000;
+    // How long after a frame its answer may come: the controller answers within milliseconds.
+    static constexpr int ANSWER_MS = 100;
 
     explicit SerialComm(QObject *parent = nullptr);
     ~SerialComm() override;

@@ -43,6 +43,8 @@ public:
     Read read(int timeout_ms);
     // Ends a read() that waits, or the next one, with nothing.
     void wake();
+    // Waits this long, or until wake(); what arrives meanwhile stays for the next read().
+    void pause(int ms);
     // Hands every byte to the system; nothing, or the system's reason.
     std::optional<QString> write(const QByteArray &bytes);
     // Waits, at most this long, until what was written has left.

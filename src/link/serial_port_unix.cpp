@@ -182,6 +182,17 @@ void SerialPort::wake()
     [[maybe_unused]] const ssize_t written = ::write(_system->wake_write, &one, 1);
 }
 
+void SerialPort::pause(int ms)
+{
+    pollfd woken{_system->wake_read, POLLIN, 0};
+    if (::poll(&woken, 1, ms) > 0) {
+        char drained[64];
+        while (::read(_system->wake_read, drained, sizeof drained) > 0) {
+        }
+        wake(); // the read that follows ends at once as well
+    }
+}
+
 std::optional<QString> SerialPort::write(const QByteArray &bytes)
 {
     qsizetype done = 0;

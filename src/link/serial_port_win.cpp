@@ -247,6 +247,12 @@ void SerialPort::wake()
     SetEvent(_system->woken);
 }
 
+void SerialPort::pause(int ms)
+{
+    if (WaitForSingleObject(_system->woken, DWORD(ms)) == WAIT_OBJECT_0)
+        SetEvent(_system->woken); // the read that follows ends at once as well
+}
+
 std::optional<QString> SerialPort::write(const QByteArray &bytes)
 {
     System &sys = *_system;
